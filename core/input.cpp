@@ -1,0 +1,31 @@
+#include "core/input.h"
+
+#include "platform/platform.h"
+
+namespace {
+constexpr int kVirtualKeyCount = 256;
+constexpr uint32_t kFlushPassMs = 500;
+constexpr int kFlushPasses = 2;
+}  // namespace
+
+// The answers are thrown away: asking every key is what drains the state the
+// window system keeps of presses made before the game was ready.
+void FlushInput() {
+  for (int pass = 0; pass < kFlushPasses; ++pass) {
+    for (int key = 0; key < kVirtualKeyCount; ++key) {
+      if (!(GetAsyncKeyState(key) & kKeyDownBit)) GetKeyState(key);
+    }
+    GetKeyState(VK_LBUTTON);
+    GetAsyncKeyState(VK_LBUTTON);
+    Sleep(kFlushPassMs);
+  }
+}
+
+void WaitMilliseconds(int32_t milliseconds) {
+  uint32_t start = timeGetTime();
+  // The difference is taken modulo 2^32, so a wait across the clock's wrap lasts as long.
+  while (true) {
+    uint32_t elapsed = timeGetTime() - start;
+    if (milliseconds <= 0 || elapsed >= static_cast<uint32_t>(milliseconds)) return;
+  }
+}

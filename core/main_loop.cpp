@@ -1,0 +1,146 @@
+#include "core/main_loop.h"
+
+#include <ctime>
+
+#include "core/game_state.h"
+#include "core/input.h"
+#include "platform/random.h"
+#include "play/level.h"
+#include "play/play_tick.h"
+#include "render/display.h"
+#include "screens/game_over.h"
+#include "screens/help.h"
+#include "screens/high_scores.h"
+#include "screens/menu.h"
+#include "sound/sound.h"
+
+namespace {
+
+constexpr int32_t kStartUpPauseMs = 1000;
+constexpr int kShowNormal = 1;
+
+struct EffectFile {
+  EffectSlot slot;
+  const char* fileName;
+};
+
+// Loading order at start-up; slots 8 and 9 are never loaded.
+constexpr EffectFile kEffectFiles[] = {
+    {EffectSlot{0}, "sounds/1.wav"},  {EffectSlot{1}, "sounds/2.wav"},     {EffectSlot{2}, "sounds/3.wav"},
+    {EffectSlot{3}, "sounds/4.wav"},  {EffectSlot{4}, "sounds/5.wav"},     {EffectSlot{5}, "sounds/6.wav"},
+    {EffectSlot{6}, "sounds/7.wav"},  {EffectSlot{7}, "sounds/8.wav"},     {EffectSlot::PowerUp, "sounds/pwr.wav"},
+    {EffectSlot::Paddle, "sounds/hit.wav"}, {EffectSlot::Level, "sounds/lvl.wav"},
+};
+
+void RunScreenTick() {
+  switch (game.screen) {
+    case Screen::Menu: MenuTick(); break;
+    case Screen::Play: PlayTick(); break;
+    case Screen::Help: HelpTick(); break;
+    case Screen::HighScores: HighScoresTick(); break;
+    case Screen::GameOver: GameOverTick(); break;
+    default: break;  // any other value runs no tick
+  }
+}
+
+}  // namespace
+
+int GameMain() {
+  if (!StartUp()) return 0;
+  int exitValue = 0;
+  while (RunMainLoopPass(&exitValue)) {
+  }
+  return exitValue;
+}
+
+bool StartUp() {
+  FlushInput();
+  SeedRandom(static_cast<uint32_t>(std::time(nullptr)));
+  if (!CreateMainWindow()) return false;
+  if (!InitDirectDraw()) return false;
+  InitDirectSound();
+  LoadImages();
+  for (const EffectFile& effect : kEffectFiles) LoadDirectSound(effect.slot, effect.fileName);
+  StartLevel();
+  WaitMilliseconds(kStartUpPauseMs);
+  FlushInput();
+  return true;
+}
+
+bool RunMainLoopPass(int* exitValue) {
+  Message message;
+  if (PeekMessageA(&message)) {
+    // A pass that handles a message neither reads the clock nor runs a frame.
+    if (GetMessageA(&message) == 0) {
+      *exitValue = static_cast<int>(message.wParam);
+      return false;
+    }
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+    return true;
+  }
+
+  uint32_t now = timeGetTime();
+  if (game.timeAccumulator > static_cast<uint32_t>(game.frameIntervalMs)) {
+    // Not cleared and not reduced by the interval: whatever gathered beyond
+    // the interval is dropped, so there is never any catching up.
+    game.timeAccumulator = now - game.lastFrameTime;
+    if (game.displayActive == 1) RunScreenTick();
+    if (IsLost(game.frontSurface) != DD_OK) game.displayActive = 0;
+    if (game.displayActive == 0 && !IsIconic(game.mainWindow)) RestoreSurfaces();
+  } else {
+    game.timeAccumulator += now - game.lastFrameTime;
+  }
+  // Taken before the tick ran, so the tick's own time counts toward the next frame.
+  game.lastFrameTime = now;
+  return true;
+}
+
+int CreateMainWindow() {
+  WindowClass windowClass;
+  windowClass.className = kWindowTitle;
+  windowClass.windowProc = MainWindowProc;
+  windowClass.iconName = kIconName;
+  RegisterClassA(&windowClass);
+
+  game.mainWindow = CreateWindowExA(kWindowTitle, kWindowTitle, kScreenWidth, kScreenHeight);
+  if (game.mainWindow == nullptr) return 0;
+  ShowWindow(game.mainWindow, kShowNormal);
+  UpdateWindow(game.mainWindow);
+  SetFocus(game.mainWindow);
+  // Screens that want a pointer draw their own picture of it.
+  ShowCursor(false);
+  return 1;
+}
+
+intptr_t MainWindowProc(Window* window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+  if (message == WM_DESTROY) {
+    ReleaseDevices();
+  } else if (message == WM_PAINT) {
+    BeginPaint(window);
+    EndPaint(window);
+  } else if (message == WM_KEYDOWN && game.nameEntryActive > 0) {
+    // While a name is typed, F1 and Escape are name-entry keys like any other.
+    TranslateKey(static_cast<int32_t>(wParam));
+  } else if (message == WM_KEYDOWN && wParam == VK_F1 && game.screen == Screen::Play) {
+    game.level = 1;
+    game.screen = Screen::Menu;
+    StartLevel();
+  } else if (message == WM_KEYDOWN && wParam == VK_ESCAPE) {
+    ReleaseDevices();
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+void ShowError(const char* text) { MessageBoxA(game.mainWindow, text, kErrorCaption, MB_OK); }
+
+void ReleaseDevices() {
+  if (game.directDraw != nullptr) RestoreDisplayMode(game.directDraw);
+  if (game.frontSurface != nullptr) Release(game.frontSurface);
+  if (game.backBuffer != nullptr) Release(game.backBuffer);
+  if (game.directSound != nullptr) Release(game.directSound);
+  game.frontSurface = nullptr;
+  game.backBuffer = nullptr;
+  game.directSound = nullptr;
+  ExitProcess(0);
+}

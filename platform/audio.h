@@ -1,0 +1,50 @@
+// The sound device and its effect buffers. The SDL backend mixes into one audio
+// output; the headless backend records every Play for tests.
+#pragma once
+#include <cstdint>
+
+#include "platform/platform.h"
+
+constexpr uint32_t DSSCL_NORMAL = 1;
+constexpr uint32_t DSBCAPS_CTRLVOLUME = 0x80;
+constexpr uint16_t WAVE_FORMAT_PCM = 1;
+
+#pragma pack(push, 1)
+struct WaveFormat {  // the 18-byte format record of a WAVE file
+  uint16_t formatTag = 0;
+  uint16_t channels = 0;
+  uint32_t samplesPerSec = 0;
+  uint32_t avgBytesPerSec = 0;
+  uint16_t blockAlign = 0;
+  uint16_t bitsPerSample = 0;
+  uint16_t extraSize = 0;
+};
+#pragma pack(pop)
+static_assert(sizeof(WaveFormat) == 18);
+
+struct SoundBufferDesc {
+  uint32_t size = 36;
+  uint32_t flags = 0;
+  uint32_t bufferBytes = 0;
+  uint32_t reserved = 0;
+  const WaveFormat* format = nullptr;
+};
+
+struct SoundDevice;
+struct SoundBuffer;
+
+// Start-up: the default output. Fails when no audio output can be opened.
+HRESULT DirectSoundCreate(SoundDevice** device);
+HRESULT SetCooperativeLevel(SoundDevice* device, Window* window, uint32_t level);
+// A buffer of desc->bufferBytes bytes in desc->format.
+HRESULT CreateSoundBuffer(SoundDevice* device, const SoundBufferDesc* desc, SoundBuffer** buffer);
+// One writable region covering the buffer (the second is always empty).
+HRESULT Lock(SoundBuffer* buffer, uint32_t offset, uint32_t bytes, void** region1, uint32_t* size1, void** region2,
+             uint32_t* size2, uint32_t flags);
+// Commits the bytes: they are converted once here to the output's format.
+HRESULT Unlock(SoundBuffer* buffer, void* region1, uint32_t size1, void* region2, uint32_t size2);
+HRESULT SetCurrentPosition(SoundBuffer* buffer, uint32_t position);
+// Plays once from the current position, mixed with whatever else plays. Never
+// waits or allocates.
+HRESULT Play(SoundBuffer* buffer, uint32_t reserved1, uint32_t priority, uint32_t flags);
+HRESULT Release(SoundDevice* device);

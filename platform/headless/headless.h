@@ -1,0 +1,65 @@
+// Test control of the headless backend: a clock the test moves, scripted keys,
+// pointer and messages, the last frame shown, recorded message boxes and sound
+// plays. Nothing here sleeps for real or needs a display or audio device.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/audio.h"
+#include "platform/platform.h"
+
+// What ExitProcess throws on this backend, so a test can see the process end.
+struct HeadlessExit {
+  unsigned exitCode;
+};
+
+// Back to a fresh machine: clock 0 moving 1 ms per read, no keys down,
+// pointer at (0, 0), empty queue, no boxes or plays recorded, display present
+// and not minimised, audio available. Surfaces already made stay as they are.
+void HeadlessReset();
+
+void HeadlessSetClock(uint32_t milliseconds);
+void HeadlessAdvanceClock(uint32_t milliseconds);
+// After each timeGetTime read the clock moves on by this much (1 after a
+// reset, so busy waits end; 0: it stands still until the test moves it).
+// Sleep always moves it by the time slept.
+void HeadlessSetClockStep(uint32_t millisecondsPerRead);
+
+void HeadlessSetKey(int virtualKey, bool down);
+void HeadlessReleaseAllKeys();
+void HeadlessSetPointer(int x, int y);
+Point HeadlessPointer();
+// Queues a message for the window, as the window system would.
+void HeadlessPostMessage(uint32_t message, uintptr_t wParam, intptr_t lParam);
+size_t HeadlessQueuedMessages();
+
+// The window is minimised / shown again.
+void HeadlessSetMinimised(bool minimised);
+// The display is lost: every surface reports itself lost until restored.
+void HeadlessLoseDisplay();
+// Make the next window or display creation fail.
+void HeadlessFailWindow(bool fail);
+void HeadlessFailDisplay(bool fail);
+
+// Message boxes shown so far (each dismissed at once), as "caption: text".
+const std::vector<std::string>& HeadlessMessageBoxes();
+
+// Frames shown: every blit onto the primary surface counts as one.
+uint64_t HeadlessFramesPresented();
+// The pixels of the last frame shown, 640 x 480 RGB565.
+const std::vector<uint16_t>& HeadlessLastFrame();
+
+// Sound: every Play with the buffer and the number of frames shown before it.
+struct HeadlessPlay {
+  const SoundBuffer* buffer;
+  uint64_t frame;
+};
+const std::vector<HeadlessPlay>& HeadlessPlays();
+void HeadlessClearPlays();
+// Make DirectSoundCreate fail, as on a machine with no audio output.
+void HeadlessFailAudio(bool fail);
+// Called by HeadlessReset: forget plays, audio available again.
+void HeadlessResetAudio();
+// The bytes a buffer holds (as committed by Unlock).
+const std::vector<uint8_t>* HeadlessSoundBytes(const SoundBuffer* buffer);

@@ -1,0 +1,158 @@
+// The window system, input and clock that the game calls, named after the
+// operations it uses. Two backends implement this file: platform/sdl (the real
+// game) and platform/headless (tests). Everything here runs on the one game
+// thread.
+#pragma once
+#include <cstdint>
+
+using HRESULT = int32_t;
+using COLORREF = uint32_t;  // red in the low byte, then green, then blue
+
+constexpr HRESULT kOk = 0;
+constexpr HRESULT kFail = static_cast<HRESULT>(0x80004005u);
+
+// Virtual-key codes of a US keyboard, as the game and its name entry use them.
+enum VirtualKey : int {
+  VK_LBUTTON = 0x01,
+  VK_BACK = 0x08,
+  VK_RETURN = 0x0D,
+  VK_SHIFT = 0x10,
+  VK_ESCAPE = 0x1B,
+  VK_SPACE = 0x20,
+  VK_PRIOR = 0x21,
+  VK_NEXT = 0x22,
+  VK_END = 0x23,
+  VK_HOME = 0x24,
+  VK_LEFT = 0x25,
+  VK_UP = 0x26,
+  VK_RIGHT = 0x27,
+  VK_DOWN = 0x28,
+  VK_INSERT = 0x2D,
+  VK_DELETE = 0x2E,
+  VK_0 = 0x30,  // digits run 0x30 to 0x39
+  VK_A = 0x41,  // letters run 0x41 to 0x5A
+  VK_NUMPAD0 = 0x60,  // keypad runs 0x60 to 0x6F
+  VK_MULTIPLY = 0x6A,
+  VK_ADD = 0x6B,
+  VK_SEPARATOR = 0x6C,
+  VK_SUBTRACT = 0x6D,
+  VK_DECIMAL = 0x6E,
+  VK_DIVIDE = 0x6F,
+  VK_F1 = 0x70,  // function keys run 0x70 to 0x7B
+  VK_F12 = 0x7B,
+  VK_OEM_1 = 0xBA,       // ;:
+  VK_OEM_PLUS = 0xBB,    // =+
+  VK_OEM_COMMA = 0xBC,   // ,<
+  VK_OEM_MINUS = 0xBD,   // -_
+  VK_OEM_PERIOD = 0xBE,  // .>
+  VK_OEM_2 = 0xBF,       // /?
+  VK_OEM_3 = 0xC0,       // `~
+  VK_OEM_4 = 0xDB,       // [{
+  VK_OEM_5 = 0xDC,       // \|
+  VK_OEM_6 = 0xDD,       // ]}
+  VK_OEM_7 = 0xDE,       // '"
+};
+
+// Bit 15 of a key-state answer: the key is down.
+constexpr uint16_t kKeyDownBit = 0x8000;
+
+enum WindowMessage : uint32_t {
+  WM_NULL = 0x0000,
+  WM_DESTROY = 0x0002,
+  WM_PAINT = 0x000F,
+  WM_QUIT = 0x0012,
+  WM_KEYDOWN = 0x0100,
+};
+
+struct Window;  // the one game window; opaque to the game
+
+using WindowProc = intptr_t (*)(Window* window, uint32_t message, uintptr_t wParam, intptr_t lParam);
+
+struct Message {
+  Window* window = nullptr;
+  uint32_t message = WM_NULL;
+  uintptr_t wParam = 0;
+  intptr_t lParam = 0;
+};
+
+struct Point {
+  int32_t x = 0;
+  int32_t y = 0;
+};
+
+struct WindowClass {
+  const char* className = nullptr;
+  WindowProc windowProc = nullptr;
+  const char* iconName = nullptr;  // looked up by name; this game ships none, so none is found
+};
+
+constexpr unsigned MB_OK = 0;
+constexpr int IDOK = 1;
+
+// --- Window and messages (start-up and the main loop) ---
+
+// Start-up registers the class once before creating the window. The result is ignored.
+bool RegisterClassA(const WindowClass* windowClass);
+
+// Start-up creates the one window: borderless, top-most, covering the screen,
+// showing the 640 x 480 frame. Returns null when no window or display can be
+// had; the caller then ends without a message.
+Window* CreateWindowExA(const char* className, const char* title, int width, int height);
+
+// Start-up shows the window, gives it the keyboard and hides the system pointer.
+void ShowWindow(Window* window, int showCommand);
+void UpdateWindow(Window* window);
+void SetFocus(Window* window);
+int ShowCursor(bool show);
+
+// The main loop asks after every frame whether the window is minimised.
+bool IsIconic(Window* window);
+
+// The main loop polls: true when a message waits, without removing it. Never blocks.
+bool PeekMessageA(Message* message);
+// Takes the next message (waiting for one if none is queued). Returns 0 for WM_QUIT.
+int GetMessageA(Message* message);
+void TranslateMessage(const Message* message);
+// Calls the window procedure of the registered class with the message.
+intptr_t DispatchMessageA(const Message* message);
+// What every window procedure returns.
+intptr_t DefWindowProcA(Window* window, uint32_t message, uintptr_t wParam, intptr_t lParam);
+// WM_PAINT handling: marks the window painted; nothing is drawn.
+void BeginPaint(Window* window);
+void EndPaint(Window* window);
+
+// A modal box; returns when the player has dismissed it. Falls back to standard
+// error when no display can show it.
+int MessageBoxA(Window* owner, const char* text, const char* caption, unsigned type);
+
+// Ends the process at once with the given exit value (the headless backend
+// throws HeadlessExit instead, so a test can catch the end).
+[[noreturn]] void ExitProcess(unsigned exitCode);
+
+// --- Input (polled once per frame by the ticks) ---
+
+// Bit 15 set while the key or button is down at the moment of the call.
+int16_t GetAsyncKeyState(int virtualKey);
+// Asked only when flushing input; same answer as GetAsyncKeyState.
+int16_t GetKeyState(int virtualKey);
+
+// The pointer in 640 x 480 frame pixels.
+bool GetCursorPos(Point* point);
+// Moves the pointer; it is kept on the frame, so the next GetCursorPos reads
+// the clamped point. The motion the move itself causes is not the player's.
+bool SetCursorPos(int x, int y);
+
+// --- Clock ---
+
+// 32-bit millisecond clock that only moves forward and wraps at 2^32.
+uint32_t timeGetTime();
+void Sleep(uint32_t milliseconds);
+
+// --- Display backend hooks, called by the shared surface code (surface.cpp) ---
+
+// Opens the display for the window: true when frames can be shown.
+bool BackendOpenDisplay(Window* window, int width, int height);
+// Shows a finished 640 x 480 RGB565 frame (the primary surface's pixels).
+void BackendPresent(const uint16_t* pixels, int width, int height, int pitchPixels);
+// Gives the desktop its own mode back and closes the display.
+void BackendCloseDisplay();

@@ -1,0 +1,31 @@
+// Text files as the game reads and writes them: a CR LF pair reads as one line
+// break, a byte 26 ends a file being read, and every line break is written as
+// CR LF. The level maps, the help text and the score table all go through here.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+struct TextStream;
+
+constexpr int kEndOfText = -1;
+
+// "r" opens for reading, "w" creates or empties for writing. Null on failure.
+TextStream* OpenTextStream(const char* path, const char* mode);
+// The next byte (0 to 255) after line-break translation, or kEndOfText at the
+// end of the file, at a byte 26, or on an error (also for a null stream).
+int ReadTextChar(TextStream* stream);
+// One integer the way "%d" reads it: white space skipped, an optional sign,
+// digits. On failure returns false and leaves value unchanged. A number beyond
+// 32 bits saturates at INT32_MIN or INT32_MAX.
+bool ReadTextInt(TextStream* stream, int32_t* value);
+// Writes the bytes, each LF as CR LF. False when the write failed.
+bool WriteText(TextStream* stream, const char* text, size_t length);
+// Closes; false when any earlier write or the final flush failed.
+bool CloseTextStream(TextStream* stream);
+
+// Rewriting a file without ever losing it: the writes go to a temporary file in
+// the same folder; CommitTextStream flushes it to disk, renames it over path and
+// flushes the folder. On any failure the temporary file is removed, the old file
+// stays as it was, and Commit returns false.
+TextStream* OpenTextStreamForReplace(const char* path);
+bool CommitTextStream(TextStream* stream);

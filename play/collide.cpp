@@ -1,0 +1,4 @@
+// Placeholder until this subsystem lands.
+#include "play/collide.h"
+
+void CollideBall(int32_t, int32_t, int32_t) {}

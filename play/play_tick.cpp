@@ -1,0 +1,5 @@
+// Placeholder until this subsystem lands.
+#include "play/play_tick.h"
+
+void PlayTick() {}
+void UpdatePaddle() {}

@@ -1,0 +1,5 @@
+// The play screen's frame.
+#pragma once
+
+void PlayTick();
+void UpdatePaddle();

@@ -1,0 +1,4 @@
+// Placeholder until this subsystem lands.
+#include "render/backdrop.h"
+
+void DrawBackdrop() {}

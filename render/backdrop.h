@@ -1,0 +1,4 @@
+// The three scrolling backdrop layers.
+#pragma once
+
+void DrawBackdrop();

@@ -1,0 +1,4 @@
+#pragma once
+#include <cstdint>
+void GameOverTick();
+void TranslateKey(int32_t virtualKey);

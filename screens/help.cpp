@@ -1,0 +1,4 @@
+// Placeholder until this subsystem lands.
+#include "screens/help.h"
+
+void HelpTick() {}

@@ -1,0 +1,4 @@
+#pragma once
+#include <cstdint>
+void InsertHighScore(const char* name, int32_t place);
+void HighScoresTick();

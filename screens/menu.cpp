@@ -1,0 +1,4 @@
+// Placeholder until this subsystem lands.
+#include "screens/menu.h"
+
+void MenuTick() {}

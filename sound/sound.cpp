@@ -1,0 +1,6 @@
+// Placeholder until this subsystem lands.
+#include "sound/sound.h"
+
+void InitDirectSound() {}
+void LoadDirectSound(EffectSlot, const char*) {}
+void PlayEffect(EffectSlot) {}

@@ -1,0 +1,17 @@
+#!/bin/sh
+# Installs what a fresh Debian 12 machine lacks for building, playing and testing.
+set -e
+need=""
+for pkg in g++ cmake make pkg-config libsdl2-dev libgtest-dev libbenchmark-dev xvfb xdotool imagemagick; do
+  dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || need="$need $pkg"
+done
+[ -z "$need" ] && exit 0
+cmd="apt-get update && apt-get install -y$need"
+if [ "$(id -u)" = 0 ]; then
+  echo "Installing:$need"
+  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $need >/dev/null
+else
+  echo "Missing packages:$need"
+  echo "Run as root:  sudo sh -c '$cmd'"
+  exit 1
+fi
