@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: run test build deps bench fuzz soak clean
+.PHONY: run test build deps bench fuzz soak clean record-replays
 
 deps:
 	@sh tools/install-deps.sh
@@ -22,6 +22,10 @@ test: build
 
 bench: build
 	@for b in $(BUILD)/bench/zorpa_bench*; do [ -x "$$b" ] && "$$b"; done
+
+# After a deliberate change of behaviour: record the replays' digests anew.
+record-replays: build
+	cmake --build $(BUILD) --target record-replays
 
 clean:
 	rm -rf $(BUILD)

@@ -1,7 +1,5 @@
 #include "core/main_loop.h"
 
-#include <ctime>
-
 #include "core/game_state.h"
 #include "core/input.h"
 #include "platform/random.h"
@@ -55,7 +53,7 @@ int GameMain() {
 
 bool StartUp() {
   FlushInput();
-  SeedRandom(static_cast<uint32_t>(std::time(nullptr)));
+  SeedRandom(static_cast<uint32_t>(CalendarTimeSeconds()));
   if (!CreateMainWindow()) return false;
   if (!InitDirectDraw()) return false;
   InitDirectSound();

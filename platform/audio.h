@@ -48,3 +48,9 @@ HRESULT SetCurrentPosition(SoundBuffer* buffer, uint32_t position);
 // waits or allocates.
 HRESULT Play(SoundBuffer* buffer, uint32_t reserved1, uint32_t priority, uint32_t flags);
 HRESULT Release(SoundDevice* device);
+
+// Both backends accept the same buffers: PCM (tag 1) of 8, 16 or 32 bits per
+// sample, 1 to 8 channels, 1 Hz to 384 kHz, and a size of at least one byte.
+// CreateSoundBuffer fails for anything else, so an unplayable file is reported
+// at load time instead of staying silent.
+bool IsPlayableSoundFormat(const WaveFormat* format, uint32_t bufferBytes);

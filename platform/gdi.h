@@ -52,3 +52,9 @@ bool StretchBlt(DeviceContext* dst, int x, int y, int width, int height, DeviceC
                 int srcWidth, int srcHeight, uint32_t rop);
 COLORREF GetPixel(DeviceContext* dc, int x, int y);
 COLORREF SetPixel(DeviceContext* dc, int x, int y, COLORREF colour);
+
+// The colour conversions every surface context uses: a COLORREF keeps the top
+// 5-6-5 bits of its channels, and a 16-bit pixel widens back by repeating its
+// top bits, so pure white and black survive the round trip.
+uint16_t PackRgb565(COLORREF colour);
+COLORREF UnpackRgb565(uint16_t pixel);

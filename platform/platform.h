@@ -147,6 +147,8 @@ bool SetCursorPos(int x, int y);
 // 32-bit millisecond clock that only moves forward and wraps at 2^32.
 uint32_t timeGetTime();
 void Sleep(uint32_t milliseconds);
+// Calendar time in whole seconds; start-up seeds the random generator with it.
+int64_t CalendarTimeSeconds();
 
 // --- Display backend hooks, called by the shared surface code (surface.cpp) ---
 

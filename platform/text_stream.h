@@ -16,7 +16,10 @@ TextStream* OpenTextStream(const char* path, const char* mode);
 int ReadTextChar(TextStream* stream);
 // One integer the way "%d" reads it: white space skipped, an optional sign,
 // digits. On failure returns false and leaves value unchanged. A number beyond
-// 32 bits saturates at INT32_MIN or INT32_MAX.
+// 32 bits saturates at INT32_MIN or INT32_MAX. The first byte that is not part
+// of the number stays unread for the next read, so after a bad token every
+// further integer read fails at the same byte; a sign without digits after it
+// is consumed, as the C library's formatted input does.
 bool ReadTextInt(TextStream* stream, int32_t* value);
 // Writes the bytes, each LF as CR LF. False when the write failed.
 bool WriteText(TextStream* stream, const char* text, size_t length);
@@ -27,5 +30,11 @@ bool CloseTextStream(TextStream* stream);
 // the same folder; CommitTextStream flushes it to disk, renames it over path and
 // flushes the folder. On any failure the temporary file is removed, the old file
 // stays as it was, and Commit returns false.
+// Closing such a stream with CloseTextStream abandons the rewrite (false).
+// The temporary file takes the old file's permissions, or 0666 less the umask.
 TextStream* OpenTextStreamForReplace(const char* path);
 bool CommitTextStream(TextStream* stream);
+
+// Test hook: after this many more bytes have been written (by any stream),
+// every write fails, as on a full disk. Negative: writes never fail (the start).
+void InjectTextWriteFailure(long bytesBeforeFailure);

@@ -1,7 +1,107 @@
-// Placeholder until this subsystem lands.
 #include "play/balls.h"
 
-void LaunchBall(int32_t, int32_t) {}
-void SpawnBalls(int32_t) {}
-void MoveBalls() {}
-int32_t AllBallsLost() { return 0; } // {}
+#include "core/game_state.h"
+#include "platform/random.h"
+#include "play/collide.h"
+#include "play/power_ups.h"
+
+namespace {
+
+// Balls start between the bottom of the brick field and the paddle.
+constexpr int32_t kLaunchLeft = 20;
+constexpr int32_t kLaunchWidth = 600;
+constexpr int32_t kLaunchTop = 320;
+constexpr int32_t kLaunchHeight = 120;
+constexpr int32_t kLaunchDirectionRoll = 10;
+constexpr int32_t kLaunchLeftwardAbove = 5;  // rolls 6 to 10 of 1 to 10 go left
+constexpr double kLaunchSpeedFactor = 0.5;
+
+constexpr int32_t kRightWall = 630;
+constexpr int32_t kLeftWall = 2;
+constexpr int32_t kCeiling = 2;
+constexpr int32_t kFloor = 470;
+constexpr int32_t kLostBallPenalty = 25;
+
+// An overfull pool settles one short of full, so the newest balls take the
+// highest slots below the last one.
+constexpr int32_t kClampedBallCount = kMaxBalls - 1;
+
+}  // namespace
+
+void LaunchBall(int32_t slot, int32_t piercing) {
+  BallPool& balls = game.balls;
+  balls.active[slot] = 1;
+  balls.piercing[slot] = piercing;
+  balls.x[slot] = Rand() % kLaunchWidth + kLaunchLeft;
+  balls.fx[slot] = balls.x[slot];
+  balls.y[slot] = Rand() % kLaunchHeight + kLaunchTop;
+  balls.fy[slot] = balls.y[slot];
+  int32_t roll = Rand() % kLaunchDirectionRoll + 1;
+  balls.vx[slot] = roll > kLaunchLeftwardAbove ? game.ballSpeed * -kLaunchSpeedFactor
+                                               : game.ballSpeed * kLaunchSpeedFactor;
+  balls.vy[slot] = game.ballSpeed * -kLaunchSpeedFactor;
+}
+
+void SpawnBalls(int32_t mode) {
+  if (mode == kRelaunchLevelBalls) {
+    // ballCount stays: after a lost life the slots up to it are simply inactive.
+    for (int32_t slot = 0; slot < game.initialBallCount; ++slot) LaunchBall(slot, 0);
+    for (int32_t slot = game.initialBallCount; slot < kMaxBalls; ++slot) game.balls.active[slot] = 0;
+    return;
+  }
+  int32_t added = mode == kAddPiercingBall ? 1 : mode;
+  if (added <= 0) return;
+  game.ballCount += added;
+  if (game.ballCount > kMaxBalls) game.ballCount = kClampedBallCount;
+  int32_t first = game.ballCount - added;
+  if (first < 0) first = 0;  // only a count larger than the pool could reach here
+  for (int32_t slot = first; slot < game.ballCount; ++slot) LaunchBall(slot, mode == kAddPiercingBall ? 1 : 0);
+}
+
+// One physics pass. A wall reversal runs a whole nested pass at once, so the
+// ball that crossed is taken straight back and every other ball and capsule
+// gets one extra step; each pass keeps its own slot index, and ballCount is
+// read again after every slot so balls launched by a catch move in this pass.
+void MoveBalls() {
+  BallPool& balls = game.balls;
+  for (int32_t slot = 0; slot < game.ballCount; ++slot) {
+    if (balls.active[slot] != 1) continue;
+    balls.fx[slot] += balls.vx[slot];
+    balls.fy[slot] += balls.vy[slot];
+    balls.x[slot] = static_cast<int32_t>(balls.fx[slot]);
+    balls.y[slot] = static_cast<int32_t>(balls.fy[slot]);
+
+    if (balls.x[slot] > kRightWall) {
+      balls.vx[slot] = -balls.vx[slot];
+      MoveBalls();
+    }
+    if (balls.x[slot] < kLeftWall) {
+      balls.vx[slot] = -balls.vx[slot];
+      MoveBalls();
+    }
+
+    // Both vertical tests see the same y, taken after any side-wall pass.
+    int32_t y = balls.y[slot];
+    if (y > kFloor) {
+      balls.active[slot] = 0;
+      balls.piercing[slot] = 0;
+      game.score -= kLostBallPenalty;
+    }
+    if (y < kCeiling) {
+      balls.vy[slot] = -balls.vy[slot];
+      MoveBalls();
+    }
+
+    // A lost ball goes through here too: it hits nothing, but the capsule catch
+    // test at the end still runs.
+    CollideBall(balls.x[slot], balls.y[slot], slot);
+  }
+  FallPowerUps();
+}
+
+int32_t AllBallsLost() {
+  for (int32_t slot = 0; slot < game.ballCount; ++slot) {
+    if (game.balls.active[slot] == 1) return 0;
+  }
+  return 1;
+}

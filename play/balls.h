@@ -2,6 +2,12 @@
 #pragma once
 #include <cstdint>
 
+// SpawnBalls modes besides a positive count of ordinary balls.
+constexpr int32_t kRelaunchLevelBalls = 0;
+constexpr int32_t kAddPiercingBall = -1;
+
+constexpr int32_t kBallSize = 8;
+
 // Launches ball slot i by the launch rule (three draws).
 void LaunchBall(int32_t slot, int32_t piercing);
 void SpawnBalls(int32_t mode);

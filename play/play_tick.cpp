@@ -1,5 +1,99 @@
-// Placeholder until this subsystem lands.
 #include "play/play_tick.h"
 
-void PlayTick() {}
-void UpdatePaddle() {}
+#include "core/game_state.h"
+#include "platform/platform.h"
+#include "play/balls.h"
+#include "play/level.h"
+#include "render/play_screen.h"
+
+namespace {
+
+constexpr int32_t kPaddleMaxX = kScreenWidth - kPaddleWidth;
+constexpr int32_t kArrowStep = 8;
+constexpr double kDriftStep = 1.0;
+constexpr double kMaxDrift = 10.0;
+// Letter keys report their upper-case character as the key code.
+constexpr int kSkipChord[] = {'Z', 'O', 'M', 'P'};
+
+bool IsKeyDown(int virtualKey) { return (GetAsyncKeyState(virtualKey) & kKeyDownBit) != 0; }
+
+void DriftRight() {
+  game.paddleDrift += kDriftStep;
+  if (game.paddleDrift > kMaxDrift) game.paddleDrift = kMaxDrift;
+}
+
+void DriftLeft() {
+  game.paddleDrift -= kDriftStep;
+  if (game.paddleDrift < -kMaxDrift) game.paddleDrift = -kMaxDrift;
+}
+
+// Read in chord order and stop at the first key that is up.
+bool IsSkipChordDown() {
+  for (int key : kSkipChord) {
+    if (!IsKeyDown(key)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void UpdatePaddle() {
+  Point cursor;
+  GetCursorPos(&cursor);
+  int32_t previousX = game.paddleX;
+  game.paddleX = cursor.x;
+  if (cursor.x > previousX) {
+    DriftRight();
+  } else if (cursor.x < previousX) {
+    DriftLeft();
+  }
+
+  // The arrows carry the pointer along, so the next frame's mouse reading
+  // starts where the keys left the paddle. Left wins when both are held.
+  if (IsKeyDown(VK_LEFT)) {
+    game.paddleX -= kArrowStep;
+    SetCursorPos(game.paddleX, cursor.y);
+    DriftLeft();
+  } else if (IsKeyDown(VK_RIGHT)) {
+    game.paddleX += kArrowStep;
+    SetCursorPos(game.paddleX, cursor.y);
+    DriftRight();
+  }
+
+  if (game.paddleX > kPaddleMaxX) {
+    game.paddleX = kPaddleMaxX;
+  } else if (game.paddleX < 0) {
+    game.paddleX = 0;
+  }
+
+  // Held down, the chord skips one level per frame, up to the last map.
+  if (IsSkipChordDown() && game.level < kLastLevel) {
+    game.level += 1;
+    StartLevel();
+    SpawnBalls(kRelaunchLevelBalls);
+  }
+}
+
+void PlayTick() {
+  UpdatePaddle();
+  // Drawn before the physics: the frame shows what the last frame's passes left.
+  DrawPlayScreen();
+  // speedLevel is read before every pass, so a speed capsule caught now
+  // changes this frame's pass count.
+  for (int32_t pass = 0; pass < game.speedLevel; ++pass) MoveBalls();
+
+  // A cleared level comes first, so clearing it with the last ball costs no life.
+  if (IsLevelCleared() == 1) {
+    game.level += 1;
+    StartLevel();
+    SpawnBalls(kRelaunchLevelBalls);
+  }
+  if (AllBallsLost() == 1) {
+    game.lives -= 1;
+    if (game.lives < 0) {
+      game.screen = Screen::GameOver;
+      return;
+    }
+    SpawnBalls(kRelaunchLevelBalls);
+  }
+}

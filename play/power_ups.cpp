@@ -1,6 +1,123 @@
-// Placeholder until this subsystem lands.
 #include "play/power_ups.h"
 
-void SpawnPowerUp(int32_t, double) {}
-void FallPowerUps() {}
-void CatchPowerUps() {}
+#include <cstring>
+
+#include "core/game_state.h"
+#include "platform/random.h"
+#include "play/balls.h"
+#include "play/play_tick.h"
+#include "sound/sound.h"
+
+namespace {
+
+constexpr int32_t kKindRoll = 20;
+constexpr int32_t kSpawnPoints = 2;
+constexpr int32_t kCatchPoints = 10;
+constexpr int32_t kBallsPlus2Count = 2;
+constexpr int32_t kBallsPlus5Count = 5;
+constexpr int32_t kFastestSpeedLevel = 7;
+constexpr int32_t kSlowestSpeedLevel = 3;
+constexpr double kFastestBackdrop = 5.0;
+constexpr double kSlowestBackdrop = 1.0;
+constexpr double kBackdropStep = 1.0;
+
+struct CapsuleKind {
+  PowerUpKind kind;
+  int32_t lastRoll;  // of 1 to 20: the rolls run up to this one
+  const char* label;
+  double fallSpeed;  // pixels per physics pass
+};
+
+constexpr CapsuleKind kCapsuleKinds[] = {
+    {PowerUpKind::BallsPlus2, 6, "BALLS+2", 0.5}, {PowerUpKind::BallsPlus5, 9, "BALLS+5", 1.5},
+    {PowerUpKind::Faster, 15, "FASTER", 1.0},     {PowerUpKind::Slower, 17, "SLOWER", 0.5},
+    {PowerUpKind::DBall, 19, "DBALL", 2.0},       {PowerUpKind::Life, 20, "LIFE", 1.25},
+};
+
+const CapsuleKind& PickCapsuleKind(int32_t roll) {
+  for (const CapsuleKind& entry : kCapsuleKinds) {
+    if (roll <= entry.lastRoll) return entry;
+  }
+  return kCapsuleKinds[0];  // unreachable: the rolls run 1 to 20
+}
+
+void ApplyCapsule(PowerUpKind kind) {
+  switch (kind) {
+    case PowerUpKind::BallsPlus2:
+      SpawnBalls(kBallsPlus2Count);
+      break;
+    case PowerUpKind::BallsPlus5:
+      SpawnBalls(kBallsPlus5Count);
+      break;
+    case PowerUpKind::Faster:
+      // The pass count and the backdrop rate are clamped each on its own.
+      game.speedLevel += 1;
+      if (game.speedLevel > kFastestSpeedLevel) game.speedLevel = kFastestSpeedLevel;
+      game.backdropSpeed += kBackdropStep;
+      if (game.backdropSpeed > kFastestBackdrop) game.backdropSpeed = kFastestBackdrop;
+      break;
+    case PowerUpKind::Slower:
+      game.speedLevel -= 1;
+      if (game.speedLevel < kSlowestSpeedLevel) game.speedLevel = kSlowestSpeedLevel;
+      game.backdropSpeed -= kBackdropStep;
+      if (game.backdropSpeed < kSlowestBackdrop) game.backdropSpeed = kSlowestBackdrop;
+      break;
+    case PowerUpKind::DBall:
+      SpawnBalls(kAddPiercingBall);
+      break;
+    case PowerUpKind::Life:
+      game.lives += 1;
+      break;
+    case PowerUpKind::None:
+      break;
+  }
+}
+
+}  // namespace
+
+void SpawnPowerUp(int32_t column, double row) {
+  for (PowerUp& capsule : game.powerUps) {
+    if (capsule.active != 0) continue;
+    // A full pool creates nothing and draws nothing.
+    const CapsuleKind& entry = PickCapsuleKind(Rand() % kKindRoll + 1);
+    capsule.active = 1;
+    capsule.x = game.brickWidth * column;
+    capsule.y = game.brickHeight * row;
+    capsule.kind = entry.kind;
+    game.score += kSpawnPoints;
+    capsule.fallSpeed = entry.fallSpeed;
+    std::strncpy(capsule.label, entry.label, kPowerUpLabelSize - 1);
+    capsule.label[kPowerUpLabelSize - 1] = '\0';
+    return;
+  }
+}
+
+void FallPowerUps() {
+  for (PowerUp& capsule : game.powerUps) {
+    if (capsule.active != 1) continue;
+    capsule.y += capsule.fallSpeed;
+    if (capsule.y > kCapsuleFloor) capsule.active = 0;
+  }
+}
+
+void CatchPowerUps() {
+  const int32_t paddleLeft = game.paddleX;
+  const int32_t paddleRight = game.paddleX + kPaddleWidth;
+  const double paddleTop = game.paddleY;
+  const double paddleBottom = game.paddleY + kPaddleHeight;
+  for (PowerUp& capsule : game.powerUps) {
+    if (capsule.active != 1) continue;
+    // Either edge inside the paddle's closed span counts, on each axis.
+    int32_t right = capsule.x + game.brickWidth;
+    bool across = (right >= paddleLeft && right <= paddleRight) ||
+                  (capsule.x >= paddleLeft && capsule.x <= paddleRight);
+    double bottom = capsule.y + game.brickHeight;
+    bool level = (bottom >= paddleTop && bottom <= paddleBottom) ||
+                 (capsule.y >= paddleTop && capsule.y <= paddleBottom);
+    if (!across || !level) continue;
+    PlayEffect(EffectSlot::PowerUp);
+    ApplyCapsule(capsule.kind);
+    game.score += kCatchPoints;
+    capsule.active = 0;
+  }
+}

@@ -1,9 +1,46 @@
-// The frame that the menu, help, high-score and game-over screens share.
+// The frame that the menu, help, high-score and game-over screens share, and
+// the small pieces of layout and input they have in common.
 #pragma once
+#include <cstdint>
 
 #include "platform/platform.h"
+
+// Hot spots are tested with every bound included, unlike Rect.
+struct HotSpot {
+  int32_t left;
+  int32_t right;
+  int32_t top;
+  int32_t bottom;
+};
+
+// Every front-end text is drawn at this scale: 8 x 8 pixel cells.
+constexpr int32_t kFrontEndTextScale = 4;
+constexpr int32_t kFrontEndCharWidth = 8;
+constexpr int32_t kPlainRow = 1;
+constexpr int32_t kHighlightRow = 2;
+
+// The prompt of the help and high-score screens, 27 characters at (212, 400).
+constexpr const char* kSpaceBarPrompt = "PRESS SPACE BAR TO CONTINUE";
+constexpr const char* kSpaceBarOverlay = "      SPACE BAR";
+constexpr int32_t kPromptX = 212;
+constexpr int32_t kPromptY = 400;
+constexpr HotSpot kSpaceBarPromptSpot = {212, 428, 395, 415};
 
 // Steps 1 to 4: read the pointer, set the backdrop speed, tile, draw the backdrop.
 void BeginFrontEndFrame(Point* pointer);
 // Steps 5 to 7: clamp the pointer, draw it, present. The clamped point is left in pointer.
 void EndFrontEndFrame(Point* pointer);
+
+bool IsInHotSpot(const HotSpot& spot, Point point);
+bool IsKeyDown(int virtualKey);
+
+// Draws one row of a character grid: up to its first NUL, at most columns
+// characters, even when the row holds no NUL at all.
+void DrawGridRow(const char* row, int32_t columns, int32_t x, int32_t y, int32_t colourRow);
+
+// The help and high-score prompt with its SPACE BAR overlay.
+void DrawSpaceBarPrompt();
+// The whole prompt again in the highlight row while the pointer is on it.
+void DrawSpaceBarHighlight(Point pointer);
+// Space, or a click on the prompt, ends the help and high-score screens.
+bool IsSpaceBarPromptChosen(Point clampedPointer);

@@ -1,5 +1,248 @@
-// Placeholder until this subsystem lands.
 #include "screens/game_over.h"
 
-void GameOverTick() {}
-void TranslateKey(int32_t) {}
+#include <cstdio>
+#include <cstring>
+
+#include "core/game_state.h"
+#include "render/text.h"
+#include "screens/front_end.h"
+#include "screens/high_scores.h"
+
+namespace {
+
+constexpr int32_t kLivesAfterGameOver = 3;
+constexpr const char* kMessageAfterGameOver = "x";
+// While typing, the position stops here and further characters replace the
+// one at it; Enter cuts the name there.
+constexpr int32_t kTypingNameLimit = 20;
+constexpr int32_t kNameCursorLimit = kNameSize - 1;
+constexpr int32_t kSavedNameLength = kHighScoreNameSize - 1;
+
+constexpr int32_t kScreenCentreX = 320;
+
+constexpr const char* kClickPrompt = "CLICK HERE TO CONTINUE";
+constexpr const char* kClickOverlay = "      HERE";
+constexpr int32_t kClickPromptX = 232;
+constexpr int32_t kClickPromptY = 400;
+// The highlight covers the prompt's own 22 characters; the click area reaches
+// 20 pixels further on each side.
+constexpr HotSpot kClickHighlightSpot = {232, 408, 395, 415};
+constexpr HotSpot kClickSpot = {212, 428, 395, 415};
+
+constexpr int32_t kNameX = 368;
+constexpr int32_t kNameY = 140;
+constexpr int32_t kResultY = 120;
+
+// What a key does to the name. Characters are their own code (32 to 124).
+constexpr int32_t kIgnoredKey = -1;
+constexpr int32_t kEraseKey = -2;
+constexpr int32_t kCommitKey = -3;
+constexpr int32_t kAbandonKey = -4;
+constexpr int32_t kLowestNameChar = 32;
+constexpr int32_t kHighestNameChar = 124;
+constexpr char kSpaceStandIn = '_';
+
+constexpr int kLastDigitKey = VK_0 + 9;
+constexpr int kLastLetterKey = VK_A + 25;
+
+struct KeyMapping {
+  int32_t virtualKey;
+  int32_t meaning;
+};
+
+constexpr KeyMapping kPlainKeys[] = {
+    {VK_BACK, kEraseKey},   {VK_RETURN, kCommitKey},  {VK_ESCAPE, kAbandonKey}, {VK_SPACE, kSpaceStandIn},
+    {0x40, '-'},            {VK_OEM_1, ';'},          {VK_OEM_PLUS, '='},       {VK_OEM_COMMA, ','},
+    {VK_OEM_MINUS, '-'},    {VK_OEM_PERIOD, '.'},     {VK_OEM_2, '/'},          {VK_OEM_3, '`'},
+    {VK_OEM_4, '['},        {VK_OEM_5, '\\'},         {VK_OEM_6, ']'},          {VK_OEM_7, '\''},
+};
+
+constexpr KeyMapping kShiftedKeys[] = {
+    {VK_SPACE, kSpaceStandIn}, {VK_OEM_1, ':'},     {VK_OEM_PLUS, '+'},   {VK_OEM_COMMA, '<'},
+    {VK_OEM_MINUS, '_'},       {VK_OEM_PERIOD, '>'}, {VK_OEM_2, '?'},     {VK_OEM_3, kIgnoredKey},
+    {0xC1, '?'},               {VK_OEM_4, '{'},     {VK_OEM_5, '|'},      {VK_OEM_6, kIgnoredKey},
+    {VK_OEM_7, '"'},
+};
+
+constexpr char kShiftedDigits[] = ")!@#$%^&*(";
+
+template <size_t N>
+bool LookUpKey(const KeyMapping (&table)[N], int32_t virtualKey, int32_t* meaning) {
+  for (const KeyMapping& mapping : table) {
+    if (mapping.virtualKey == virtualKey) {
+      *meaning = mapping.meaning;
+      return true;
+    }
+  }
+  return false;
+}
+
+int32_t TranslateVirtualKey(int32_t virtualKey, bool shift) {
+  int32_t meaning = kIgnoredKey;
+  if (virtualKey >= VK_0 && virtualKey <= kLastDigitKey) {
+    return shift ? kShiftedDigits[virtualKey - VK_0] : '0' + (virtualKey - VK_0);
+  }
+  if (virtualKey >= VK_A && virtualKey <= kLastLetterKey) {
+    return (shift ? 'A' : 'a') + (virtualKey - VK_A);
+  }
+  bool listed = shift ? LookUpKey(kShiftedKeys, virtualKey, &meaning) : LookUpKey(kPlainKeys, virtualKey, &meaning);
+  if (listed) return meaning;
+  // Any other key stands for the character of its low byte, read as signed.
+  int32_t lowByte = static_cast<int8_t>(virtualKey & 0xFF);
+  return lowByte >= kLowestNameChar && lowByte <= kHighestNameChar ? lowByte : kIgnoredKey;
+}
+
+void EndNameEntry() {
+  memset(game.nameBuffer, ' ', sizeof game.nameBuffer);
+  game.nameCursor = 0;
+  game.nameEntryActive = 0;
+}
+
+void CommitName() {
+  if (game.nameCursor < kNameSize) {
+    memset(game.nameBuffer + game.nameCursor, 0, static_cast<size_t>(kNameSize - game.nameCursor));
+  }
+  size_t length = strnlen(game.nameBuffer, kNameSize - 1);
+  memcpy(game.enteredName, game.nameBuffer, length);
+  game.enteredName[length] = '\0';
+  EndNameEntry();
+}
+
+void EraseLastChar() {
+  if (game.nameCursor >= 1) game.nameBuffer[game.nameCursor - 1] = ' ';
+  game.nameBuffer[game.nameCursor] = ' ';
+  if (game.nameCursor > 0) --game.nameCursor;
+}
+
+void TypeNameChar(char c) {
+  game.nameBuffer[game.nameCursor] = c;
+  ++game.nameCursor;
+  if (game.nameEntryActive == 1 && game.nameCursor >= kTypingNameLimit) {
+    game.nameCursor = kTypingNameLimit;
+  } else if (game.nameCursor >= kNameSize) {
+    game.nameCursor = kNameCursorLimit;
+  }
+}
+
+void FormatPlaceAnnouncement() {
+  char* message = game.gameOverMessage;
+  size_t size = sizeof game.gameOverMessage;
+  switch (game.highScoreRank) {
+    case 1:
+      snprintf(message, size, "NEW HIGH SCORE, 1ST PLACE WITH %d POINTS!", game.score);
+      break;
+    case 2:
+      snprintf(message, size, "NEW HIGH SCORE, 2nd PLACE WITH %d POINTS!", game.score);
+      break;
+    case 3:
+      snprintf(message, size, "NEW HIGH SCORE, 3rd PLACE WITH %d POINTS!", game.score);
+      break;
+    default:
+      snprintf(message, size, "NEW HIGH SCORE, %dth PLACE WITH %d POINTS!", game.highScoreRank, game.score);
+  }
+}
+
+// Equal scores keep their place: only a strictly greater score moves in.
+void FindHighScorePlace() {
+  HighScoreEntry table[kHighScorePlaces];
+  ReadHighScoreTable(table);
+  for (int32_t place = 1; place <= kHighScorePlaces; ++place) {
+    if (game.score > table[place - 1].score) {
+      game.highScoreRank = place;
+      break;
+    }
+  }
+  game.rankChecked = 1;
+  if (game.highScoreRank > -1) {
+    game.nameEntryActive = 1;
+  } else {
+    game.nameEntryState = NameEntryState::NoHighScore;
+  }
+  if (game.highScoreRank != -1) FormatPlaceAnnouncement();
+}
+
+void SaveHighScore() {
+  char name[kHighScoreNameSize];
+  size_t length = strnlen(game.enteredName, kSavedNameLength);
+  memcpy(name, game.enteredName, length);
+  name[length] = '\0';
+  InsertHighScore(name, game.highScoreRank);
+  game.scoreSaved = 1;
+  game.nameEntryState = NameEntryState::Saved;
+}
+
+void DrawGameOverTexts(Point pointer) {
+  DrawString("GAME OVER", 284, 25, kPlainRow, kFrontEndTextScale);
+  if (game.nameEntryState != NameEntryState::NoHighScore) {
+    DrawString("ENTER NAME:", 276, 140, kPlainRow, kFrontEndTextScale);
+  }
+  if (game.nameEntryState == NameEntryState::Saved) {
+    DrawGridRow(game.enteredName, kNameSize, kNameX, kNameY, kHighlightRow);
+  }
+  if (game.nameEntryState == NameEntryState::Typing) {
+    // After a name entry the buffer holds spaces with no end mark.
+    DrawGridRow(game.nameBuffer, kNameSize, kNameX, kNameY, kPlainRow);
+  }
+  if (game.highScoreRank == -1) {
+    DrawString("SORRY, NO HIGH SCORE", 240, kResultY, kPlainRow, kFrontEndTextScale);
+  } else {
+    int32_t width = static_cast<int32_t>(strnlen(game.gameOverMessage, kGameOverMessageSize - 1)) * kFrontEndCharWidth;
+    DrawGridRow(game.gameOverMessage, kGameOverMessageSize - 1, kScreenCentreX - width / 2, kResultY, kPlainRow);
+  }
+  if (static_cast<int32_t>(game.nameEntryState) < 0) {
+    DrawString(kClickPrompt, kClickPromptX, kClickPromptY, kPlainRow, kFrontEndTextScale);
+    DrawString(kClickOverlay, kClickPromptX, kClickPromptY, kHighlightRow, kFrontEndTextScale);
+    if (IsInHotSpot(kClickHighlightSpot, pointer)) {
+      DrawString(kClickPrompt, kClickPromptX, kClickPromptY, kHighlightRow, kFrontEndTextScale);
+    }
+  }
+}
+
+// The score, level and field stay, so the next game goes on from them.
+void LeaveGameOver() {
+  game.screen = Screen::Menu;
+  game.rankChecked = 0;
+  game.highScoreRank = -1;
+  game.nameEntryState = NameEntryState::Typing;
+  game.scoreSaved = 0;
+  game.lives = kLivesAfterGameOver;
+  memset(game.gameOverMessage, 0, sizeof game.gameOverMessage);
+  strcpy(game.gameOverMessage, kMessageAfterGameOver);
+}
+
+}  // namespace
+
+void GameOverTick() {
+  Point pointer;
+  BeginFrontEndFrame(&pointer);
+  if (game.rankChecked == 0) FindHighScorePlace();
+  if (game.nameEntryActive == 0 && game.nameEntryState != NameEntryState::NoHighScore && game.scoreSaved == 0) {
+    SaveHighScore();
+  }
+  DrawGameOverTexts(pointer);
+  EndFrontEndFrame(&pointer);
+
+  if (IsKeyDown(VK_LBUTTON) && static_cast<int32_t>(game.nameEntryState) < 0 && IsInHotSpot(kClickSpot, pointer)) {
+    LeaveGameOver();
+  }
+}
+
+void TranslateKey(int32_t virtualKey) {
+  bool shift = IsKeyDown(VK_SHIFT);
+  int32_t meaning = TranslateVirtualKey(virtualKey, shift);
+  switch (meaning) {
+    case kIgnoredKey:
+      break;
+    case kEraseKey:
+      EraseLastChar();
+      break;
+    case kCommitKey:
+      CommitName();
+      break;
+    case kAbandonKey:
+      EndNameEntry();
+      break;
+    default:
+      TypeNameChar(static_cast<char>(meaning));
+  }
+}

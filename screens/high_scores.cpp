@@ -1,5 +1,159 @@
-// Placeholder until this subsystem lands.
 #include "screens/high_scores.h"
 
-void InsertHighScore(const char*, int32_t) {}
-void HighScoresTick() {}
+#include <cstdio>
+#include <cstring>
+
+#include "core/game_state.h"
+#include "platform/text_stream.h"
+#include "render/text.h"
+#include "screens/front_end.h"
+
+namespace {
+
+constexpr const char* kScoresFile = "maps/scores.file";
+constexpr char kLineBreak = '\n';
+constexpr char kNameEnd = ' ';
+// Marks the end of the table; nothing after it is shown.
+constexpr int kTableTerminator = 0xA9;
+constexpr const char* kTerminatorLine = "\xA9\n";
+// The most characters read for one name, the line break before it included.
+constexpr int32_t kNameReadLimit = 30;
+constexpr int32_t kNameMaxLength = kHighScoreNameSize - 1;
+// "%s %d\n" with a 29-character name and the longest score.
+constexpr int32_t kEntryLineSize = kHighScoreNameSize + 16;
+
+// The screen pads every name to this column, so scores line up under SCORE.
+constexpr int32_t kScoreColumn = 25;
+
+constexpr int32_t kTitleX = 276;
+constexpr int32_t kTitleY = 25;
+constexpr int32_t kHeaderX = 200;
+constexpr int32_t kHeaderY = 100;
+constexpr int32_t kTableX = 200;
+constexpr int32_t kTableTop = 120;
+constexpr int32_t kTableLineSpacing = 10;
+
+// One entry: the name up to a space, then a "%d" score. Returns false when the
+// score cannot be read, so the caller treats the rest of the file as absent.
+bool ReadHighScoreEntry(TextStream* stream, HighScoreEntry* entry) {
+  int32_t length = 0;
+  bool ended = false;
+  for (int32_t read = 0; read < kNameReadLimit; ++read) {
+    int c = ReadTextChar(stream);
+    if (c == kEndOfText) return false;
+    if (c == kNameEnd) {
+      ended = true;
+      break;
+    }
+    if (c == kLineBreak) continue;
+    // A longer name than the table holds is cut, never stored past its end.
+    if (length < kNameMaxLength) entry->name[length++] = static_cast<char>(c);
+  }
+  entry->name[length] = '\0';
+  if (!ended) {
+    // Skip the rest of an overlong name so its score is still found.
+    for (;;) {
+      int c = ReadTextChar(stream);
+      if (c == kEndOfText) return false;
+      if (c == kNameEnd || c == kLineBreak) break;
+    }
+  }
+  return ReadTextInt(stream, &entry->score);
+}
+
+bool WriteHighScoreTable(const HighScoreEntry table[kHighScorePlaces]) {
+  TextStream* stream = OpenTextStreamForReplace(kScoresFile);
+  if (stream == nullptr) return false;
+  bool written = true;
+  for (int32_t place = 0; place < kHighScorePlaces && written; ++place) {
+    char line[kEntryLineSize];
+    int length = snprintf(line, sizeof line, "%s %d\n", table[place].name, table[place].score);
+    written = length > 0 && WriteText(stream, line, static_cast<size_t>(length));
+  }
+  if (written) written = WriteText(stream, kTerminatorLine, strlen(kTerminatorLine));
+  // Commit refuses, and removes the new file, after any failed write.
+  return CommitTextStream(stream) && written;
+}
+
+// Byte by byte into the grid, each name padded to the score column.
+void ReadScoresForScreen() {
+  TextStream* stream = OpenTextStream(kScoresFile, "r");
+  for (;;) {
+    int byte = ReadTextChar(stream);
+    if (byte == kEndOfText) break;
+    if (byte == kLineBreak) {
+      ++game.scoreLine;
+      game.scoreColumn = 0;
+      continue;
+    }
+    if (byte == kTableTerminator) break;
+    if (game.scoreLine >= kScoreLines) break;
+    char* row = game.scoreLines[game.scoreLine];
+    if (byte == kNameEnd) {
+      for (int32_t column = game.scoreColumn; column < kScoreColumn; ++column) row[column] = ' ';
+      game.scoreColumn = kScoreColumn;
+    }
+    row[game.scoreColumn] = static_cast<char>(byte);
+    ++game.scoreColumn;
+    if (game.scoreColumn == kScoreColumns) {
+      game.scoreColumn = 0;
+      ++game.scoreLine;
+      if (game.scoreLine == kScoreLines) break;
+    }
+  }
+  game.scoresLoaded = 1;
+  if (stream != nullptr) CloseTextStream(stream);
+}
+
+// The next visit reads the file again, so a rewritten table shows.
+void LeaveHighScores() {
+  game.screen = Screen::Menu;
+  game.scoresLoaded = 0;
+  game.scoreColumn = 0;
+  game.scoreLine = 0;
+  memset(game.scoreLines, 0, sizeof game.scoreLines);
+  for (char* row : game.scoreLines) row[0] = ' ';
+}
+
+}  // namespace
+
+void ReadHighScoreTable(HighScoreEntry table[kHighScorePlaces]) {
+  memset(table, 0, sizeof(HighScoreEntry) * kHighScorePlaces);
+  TextStream* stream = OpenTextStream(kScoresFile, "r");
+  if (stream == nullptr) return;
+  for (int32_t place = 0; place < kHighScorePlaces; ++place) {
+    if (!ReadHighScoreEntry(stream, &table[place])) {
+      table[place] = HighScoreEntry{};
+      break;
+    }
+  }
+  CloseTextStream(stream);
+}
+
+void InsertHighScore(const char* name, int32_t place) {
+  if (place < 1 || place > kHighScorePlaces) return;
+  HighScoreEntry table[kHighScorePlaces];
+  ReadHighScoreTable(table);
+  for (int32_t q = kHighScorePlaces - 1; q >= place; --q) table[q] = table[q - 1];
+  HighScoreEntry& entry = table[place - 1];
+  strncpy(entry.name, name, kNameMaxLength);
+  entry.name[kNameMaxLength] = '\0';
+  entry.score = game.score;
+  WriteHighScoreTable(table);
+}
+
+void HighScoresTick() {
+  Point pointer;
+  BeginFrontEndFrame(&pointer);
+  if (game.scoresLoaded == 0) ReadScoresForScreen();
+  DrawString("HIGH SCORES", kTitleX, kTitleY, kPlainRow, kFrontEndTextScale);
+  DrawString("PLAYER                    SCORE", kHeaderX, kHeaderY, kPlainRow, kFrontEndTextScale);
+  for (int32_t line = 0; line < kScoreLines; ++line) {
+    DrawGridRow(game.scoreLines[line], kScoreColumns, kTableX, kTableTop + kTableLineSpacing * line, kPlainRow);
+  }
+  DrawSpaceBarPrompt();
+  DrawSpaceBarHighlight(pointer);
+  EndFrontEndFrame(&pointer);
+
+  if (IsSpaceBarPromptChosen(pointer)) LeaveHighScores();
+}

@@ -26,6 +26,9 @@ void HeadlessAdvanceClock(uint32_t milliseconds);
 // Sleep always moves it by the time slept.
 void HeadlessSetClockStep(uint32_t millisecondsPerRead);
 
+// What start-up's seed reads (0 after a reset), so a run's draws are known.
+void HeadlessSetCalendarTime(int64_t seconds);
+
 void HeadlessSetKey(int virtualKey, bool down);
 void HeadlessReleaseAllKeys();
 void HeadlessSetPointer(int x, int y);
@@ -54,6 +57,7 @@ const std::vector<uint16_t>& HeadlessLastFrame();
 struct HeadlessPlay {
   const SoundBuffer* buffer;
   uint64_t frame;
+  uint32_t position = 0;  // byte offset the buffer was set to play from
 };
 const std::vector<HeadlessPlay>& HeadlessPlays();
 void HeadlessClearPlays();

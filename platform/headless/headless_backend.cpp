@@ -22,6 +22,7 @@ struct HeadlessMachine {
   WindowProc registeredProc = nullptr;
   uint32_t clock = 0;
   uint32_t clockStep = 1;
+  int64_t calendarTime = 0;
   bool keys[256] = {};
   Point pointer;
   Message queue[kQueueSize];
@@ -46,6 +47,7 @@ void HeadlessReset() {
   WindowProc proc = machine.registeredProc;
   machine.clock = 0;
   machine.clockStep = 1;
+  machine.calendarTime = 0;
   std::fill(std::begin(machine.keys), std::end(machine.keys), false);
   machine.pointer = Point{};
   machine.queueHead = 0;
@@ -163,6 +165,8 @@ uint32_t timeGetTime() {
 }
 
 void Sleep(uint32_t milliseconds) { machine.clock += milliseconds; }
+int64_t CalendarTimeSeconds() { return machine.calendarTime; }
+void HeadlessSetCalendarTime(int64_t seconds) { machine.calendarTime = seconds; }
 
 bool BackendOpenDisplay(Window*, int, int) { return !machine.failDisplay; }
 

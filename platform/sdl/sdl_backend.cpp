@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 #include "platform/platform.h"
 #include "platform/surface.h"
@@ -288,6 +289,7 @@ bool SetCursorPos(int x, int y) {
 }
 
 uint32_t timeGetTime() { return SDL_GetTicks(); }
+int64_t CalendarTimeSeconds() { return static_cast<int64_t>(std::time(nullptr)); }
 void Sleep(uint32_t milliseconds) { SDL_Delay(milliseconds); }
 
 bool BackendOpenDisplay(Window* window, int width, int height) {

@@ -1,0 +1,15 @@
+#include "platform/audio.h"
+
+namespace {
+constexpr uint16_t kMaxChannels = 8;  // the most the output's converter handles
+constexpr uint32_t kMaxSampleRate = 384000;
+}  // namespace
+
+bool IsPlayableSoundFormat(const WaveFormat* format, uint32_t bufferBytes) {
+  if (format == nullptr || bufferBytes == 0) return false;
+  if (format->formatTag != WAVE_FORMAT_PCM) return false;
+  if (format->channels == 0 || format->channels > kMaxChannels) return false;
+  if (format->samplesPerSec == 0 || format->samplesPerSec > kMaxSampleRate) return false;
+  uint16_t bits = format->bitsPerSample;
+  return bits == 8 || bits == 16 || bits == 32;
+}

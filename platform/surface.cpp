@@ -1,0 +1,324 @@
+// Software display surfaces: every surface is RGB565 memory and every blit a
+// copy on the game thread. The backend is asked only to open the display and
+// to show what reaches the primary surface.
+#include "platform/surface.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr int kDisplayWidth = 640;
+constexpr int kDisplayHeight = 480;
+constexpr int kBitsPerPixel = 16;
+// Off-screen surfaces larger than this are refused rather than allocated:
+// no picture of the game comes near it, and a wild size must not exhaust memory.
+constexpr uint32_t kMaxSurfaceSide = 8192;
+
+}  // namespace
+
+struct DirectDraw {
+  Window* window = nullptr;
+  bool displayOpen = false;
+  int width = kDisplayWidth;
+  int height = kDisplayHeight;
+};
+
+namespace {
+
+// Every surface not yet released, so a display loss can reach all of them and
+// Release can refuse a pointer it does not know (a second release, say).
+std::vector<Surface*>& LiveSurfaces() {
+  static std::vector<Surface*> live;
+  return live;
+}
+
+bool IsLive(const Surface* surface) {
+  const std::vector<Surface*>& live = LiveSurfaces();
+  return surface != nullptr && std::find(live.begin(), live.end(), surface) != live.end();
+}
+
+Surface* NewSurface(int width, int height) {
+  Surface* surface = new (std::nothrow) Surface;
+  if (surface == nullptr) return nullptr;
+  try {
+    surface->pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+    LiveSurfaces().push_back(surface);
+  } catch (const std::bad_alloc&) {
+    delete surface;
+    return nullptr;
+  }
+  surface->width = width;
+  surface->height = height;
+  return surface;
+}
+
+bool OpenDisplay(DirectDraw* directDraw) {
+  if (!directDraw->displayOpen && directDraw->window != nullptr) {
+    directDraw->displayOpen = BackendOpenDisplay(directDraw->window, directDraw->width, directDraw->height);
+  }
+  return directDraw->displayOpen;
+}
+
+// Resolves a possibly null rectangle against a surface and says whether it is
+// non-empty and wholly inside. Compares only, so no coordinate can overflow.
+bool ResolveRect(const Surface* surface, const Rect* rect, Rect* out) {
+  *out = rect != nullptr ? *rect : Rect{0, 0, surface->width, surface->height};
+  return out->left >= 0 && out->top >= 0 && out->left < out->right && out->top < out->bottom &&
+         out->right <= surface->width && out->bottom <= surface->height;
+}
+
+// Same-size copy. Rows run bottom-up when the source lies above the
+// destination inside one surface, so an overlapping copy reads no row it has
+// already written; memmove covers the overlap within a row.
+void CopyOpaque(Surface* dst, const Rect& d, const Surface* src, const Rect& s) {
+  const int width = d.right - d.left;
+  const int rows = d.bottom - d.top;
+  const size_t bytes = static_cast<size_t>(width) * sizeof(uint16_t);
+  const bool upward = dst == src && d.top > s.top;
+  for (int n = 0; n < rows; ++n) {
+    const int row = upward ? rows - 1 - n : n;
+    uint16_t* out = dst->pixels.data() + static_cast<size_t>(d.top + row) * dst->width + d.left;
+    const uint16_t* in = src->pixels.data() + static_cast<size_t>(s.top + row) * src->width + s.left;
+    std::memmove(out, in, bytes);
+  }
+}
+
+// Sixteen pixels at a time with a compare-and-select the compiler turns into
+// plain vector instructions; the tail goes one pixel at a time the same way.
+using PixelBlock = uint16_t __attribute__((vector_size(32)));
+constexpr int kBlockPixels = static_cast<int>(sizeof(PixelBlock) / sizeof(uint16_t));
+
+void CopyKeyedRow(uint16_t* out, const uint16_t* in, int width, uint16_t key) {
+  const PixelBlock keys = PixelBlock{} + key;
+  int x = 0;
+  for (; x + kBlockPixels <= width; x += kBlockPixels) {
+    PixelBlock s;
+    PixelBlock d;
+    std::memcpy(&s, in + x, sizeof s);
+    std::memcpy(&d, out + x, sizeof d);
+    const PixelBlock transparent = reinterpret_cast<PixelBlock>(s == keys);
+    d = (d & transparent) | (s & ~transparent);
+    std::memcpy(out + x, &d, sizeof d);
+  }
+  for (; x < width; ++x) {
+    const uint16_t transparent = static_cast<uint16_t>(-(in[x] == key));
+    out[x] = static_cast<uint16_t>((out[x] & transparent) | (in[x] & ~transparent));
+  }
+}
+
+void CopyKeyed(Surface* dst, const Rect& d, const Surface* src, const Rect& s, uint16_t key) {
+  const int width = d.right - d.left;
+  const int rows = d.bottom - d.top;
+  const bool upward = dst == src && d.top > s.top;
+  for (int n = 0; n < rows; ++n) {
+    const int row = upward ? rows - 1 - n : n;
+    uint16_t* out = dst->pixels.data() + static_cast<size_t>(d.top + row) * dst->width + d.left;
+    const uint16_t* in = src->pixels.data() + static_cast<size_t>(s.top + row) * src->width + s.left;
+    if (dst == src && out > in) {
+      // Only a sideways self-copy within one row can overlap this way; walk
+      // it from the right so no source pixel is overwritten before it is read.
+      for (int x = width - 1; x >= 0; --x) {
+        if (in[x] != key) out[x] = in[x];
+      }
+    } else {
+      CopyKeyedRow(out, in, width, key);
+    }
+  }
+}
+
+// Nearest-neighbour scaling: destination pixel i of a span takes source pixel
+// floor((i + 1/2) * sourceSpan / destinationSpan), the sample under its centre.
+int SampleIndex(int i, int sourceSpan, int destinationSpan) {
+  return static_cast<int>((2 * static_cast<int64_t>(i) + 1) * sourceSpan / (2 * static_cast<int64_t>(destinationSpan)));
+}
+
+void CopyScaled(Surface* dst, const Rect& d, const Surface* src, const Rect& s, bool keyed, uint16_t key) {
+  const int dw = d.right - d.left;
+  const int dh = d.bottom - d.top;
+  const int sw = s.right - s.left;
+  const int sh = s.bottom - s.top;
+  for (int row = 0; row < dh; ++row) {
+    const int sy = s.top + SampleIndex(row, sh, dh);
+    uint16_t* out = dst->pixels.data() + static_cast<size_t>(d.top + row) * dst->width + d.left;
+    const uint16_t* in = src->pixels.data() + static_cast<size_t>(sy) * src->width + s.left;
+    for (int x = 0; x < dw; ++x) {
+      const uint16_t pixel = in[SampleIndex(x, sw, dw)];
+      if (!keyed || pixel != key) out[x] = pixel;
+    }
+  }
+}
+
+HRESULT Draw(Surface* dst, const Rect& d, Surface* src, const Rect& s, bool keyed) {
+  // A source whose key no 16-bit pixel can equal, or with no key at all, is
+  // copied whole.
+  keyed = keyed && src->hasColorKey;
+  const bool sameSize = d.right - d.left == s.right - s.left && d.bottom - d.top == s.bottom - s.top;
+  if (sameSize && !keyed) {
+    CopyOpaque(dst, d, src, s);
+  } else if (sameSize) {
+    CopyKeyed(dst, d, src, s, src->colorKey);
+  } else {
+    CopyScaled(dst, d, src, s, keyed, src->colorKey);
+  }
+  if (dst->primary) BackendPresent(dst->pixels.data(), dst->width, dst->height, dst->width);
+  return DD_OK;
+}
+
+}  // namespace
+
+HRESULT DirectDrawCreate(DirectDraw** directDraw) {
+  if (directDraw == nullptr) return DDERR_GENERIC;
+  *directDraw = new (std::nothrow) DirectDraw;
+  return *directDraw != nullptr ? DD_OK : DDERR_GENERIC;
+}
+
+HRESULT SetCooperativeLevel(DirectDraw* directDraw, Window* window, uint32_t) {
+  if (directDraw == nullptr || window == nullptr) return DDERR_GENERIC;
+  directDraw->window = window;
+  return DD_OK;
+}
+
+HRESULT SetDisplayMode(DirectDraw* directDraw, int width, int height, int bitsPerPixel) {
+  if (directDraw == nullptr || width <= 0 || height <= 0 || bitsPerPixel != kBitsPerPixel) return DDERR_GENERIC;
+  if (!directDraw->displayOpen) {
+    directDraw->width = width;
+    directDraw->height = height;
+  }
+  return OpenDisplay(directDraw) ? DD_OK : DDERR_GENERIC;
+}
+
+HRESULT CreateSurface(DirectDraw* directDraw, const SurfaceDesc* desc, Surface** surface) {
+  if (surface != nullptr) *surface = nullptr;
+  if (directDraw == nullptr || desc == nullptr || surface == nullptr || desc->size != kSurfaceDescSize) {
+    return DDERR_GENERIC;
+  }
+  const uint32_t caps = (desc->flags & DDSD_CAPS) != 0 ? desc->caps : 0;
+  if ((caps & DDSCAPS_PRIMARYSURFACE) != 0) {
+    // The primary is the display itself: without an open display there is none.
+    if (!OpenDisplay(directDraw)) return DDERR_GENERIC;
+    Surface* primary = NewSurface(directDraw->width, directDraw->height);
+    if (primary == nullptr) return DDERR_GENERIC;
+    primary->primary = true;
+    if ((desc->flags & DDSD_BACKBUFFERCOUNT) != 0 && desc->backBufferCount > 0) {
+      primary->attached = NewSurface(directDraw->width, directDraw->height);
+      if (primary->attached == nullptr) {
+        Release(primary);
+        return DDERR_GENERIC;
+      }
+    }
+    *surface = primary;
+    return DD_OK;
+  }
+  const uint32_t sized = DDSD_WIDTH | DDSD_HEIGHT;
+  if ((desc->flags & sized) != sized || desc->width == 0 || desc->height == 0 || desc->width > kMaxSurfaceSide ||
+      desc->height > kMaxSurfaceSide) {
+    return DDERR_GENERIC;
+  }
+  *surface = NewSurface(static_cast<int>(desc->width), static_cast<int>(desc->height));
+  return *surface != nullptr ? DD_OK : DDERR_GENERIC;
+}
+
+HRESULT GetAttachedSurface(Surface* surface, uint32_t caps, Surface** attached) {
+  if (attached != nullptr) *attached = nullptr;
+  if (surface == nullptr || attached == nullptr || (caps & DDSCAPS_BACKBUFFER) == 0 || surface->attached == nullptr) {
+    return DDERR_GENERIC;
+  }
+  *attached = surface->attached;
+  return DD_OK;
+}
+
+HRESULT Blt(Surface* dst, const Rect* dstRect, Surface* src, const Rect* srcRect, uint32_t flags) {
+  if (dst == nullptr || src == nullptr) return DDERR_GENERIC;
+  if (dst->lost || src->lost) return DDERR_SURFACELOST;
+  Rect d;
+  Rect s;
+  if (!ResolveRect(dst, dstRect, &d) || !ResolveRect(src, srcRect, &s)) return DDERR_INVALIDRECT;
+  return Draw(dst, d, src, s, (flags & DDBLT_KEYSRC) != 0);
+}
+
+HRESULT BltFast(Surface* dst, int x, int y, Surface* src, const Rect* srcRect, uint32_t flags) {
+  if (dst == nullptr || src == nullptr) return DDERR_GENERIC;
+  if (dst->lost || src->lost) return DDERR_SURFACELOST;
+  Rect s;
+  if (!ResolveRect(src, srcRect, &s)) return DDERR_INVALIDRECT;
+  // Placed in 64 bits first: x near the top of the int range must not wrap
+  // back onto the surface.
+  const int64_t right = static_cast<int64_t>(x) + (s.right - s.left);
+  const int64_t bottom = static_cast<int64_t>(y) + (s.bottom - s.top);
+  if (x < 0 || y < 0 || right > dst->width || bottom > dst->height) return DDERR_INVALIDRECT;
+  const Rect d{x, y, static_cast<int32_t>(right), static_cast<int32_t>(bottom)};
+  return Draw(dst, d, src, s, (flags & DDBLTFAST_SRCCOLORKEY) != 0);
+}
+
+HRESULT SetColorKey(Surface* surface, uint32_t flags, const ColorKey* key) {
+  if (surface == nullptr || (flags & DDCKEY_SRCBLT) == 0) return DDERR_GENERIC;
+  if (key == nullptr) {
+    surface->hasColorKey = false;
+    return DD_OK;
+  }
+  // A key outside the 16-bit range (the "no colour" answer of a failed colour
+  // match) matches no pixel, which is the same as no key.
+  surface->hasColorKey = key->low <= 0xFFFFu;
+  surface->colorKey = static_cast<uint16_t>(key->low);
+  return DD_OK;
+}
+
+HRESULT IsLost(Surface* surface) {
+  if (surface == nullptr) return DDERR_GENERIC;
+  return surface->lost ? DDERR_SURFACELOST : DD_OK;
+}
+
+HRESULT Restore(Surface* surface) {
+  if (surface == nullptr) return DDERR_GENERIC;
+  surface->lost = false;
+  if (surface->attached != nullptr) surface->attached->lost = false;
+  return DD_OK;
+}
+
+HRESULT Lock(Surface* surface, const Rect* rect, SurfaceDesc* desc, uint32_t) {
+  if (surface == nullptr || desc == nullptr) return DDERR_GENERIC;
+  if (surface->lost) return DDERR_SURFACELOST;
+  Rect r;
+  if (!ResolveRect(surface, rect, &r)) return DDERR_INVALIDRECT;
+  desc->flags = DDSD_WIDTH | DDSD_HEIGHT;
+  desc->width = static_cast<uint32_t>(r.right - r.left);
+  desc->height = static_cast<uint32_t>(r.bottom - r.top);
+  desc->pitch = surface->width * static_cast<int32_t>(sizeof(uint16_t));
+  desc->surface = surface->pixels.data() + static_cast<size_t>(r.top) * surface->width + r.left;
+  desc->rgbBitCount = kBitsPerPixel;
+  return DD_OK;
+}
+
+HRESULT Unlock(Surface* surface, const Rect*) { return surface != nullptr ? DD_OK : DDERR_GENERIC; }
+
+HRESULT RestoreDisplayMode(DirectDraw* directDraw) {
+  if (directDraw == nullptr) return DDERR_GENERIC;
+  if (directDraw->displayOpen) BackendCloseDisplay();
+  directDraw->displayOpen = false;
+  return DD_OK;
+}
+
+HRESULT Release(Surface* surface) {
+  if (!IsLive(surface)) return DDERR_GENERIC;
+  std::vector<Surface*>& live = LiveSurfaces();
+  live.erase(std::find(live.begin(), live.end(), surface));
+  // A primary released before its back buffer must not be left pointing at
+  // freed memory, nor the other way round.
+  for (Surface* other : live) {
+    if (other->attached == surface) other->attached = nullptr;
+  }
+  delete surface;
+  return DD_OK;
+}
+
+HRESULT Release(DirectDraw* directDraw) {
+  if (directDraw == nullptr) return DDERR_GENERIC;
+  delete directDraw;
+  return DD_OK;
+}
+
+void MarkAllSurfacesLost() {
+  for (Surface* surface : LiveSurfaces()) surface->lost = true;
+}

@@ -1,0 +1,278 @@
+#include "platform/text_stream.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kEndOfFileByte = 26;  // Ctrl-Z: text mode stops reading here
+constexpr int kNoByte = -1;
+
+enum class StreamMode { Closed, Read, Write, Replace };
+
+struct PathBuffer {
+  char text[PATH_MAX];
+};
+
+}  // namespace
+
+struct TextStream {
+  StreamMode mode = StreamMode::Closed;
+  FILE* file = nullptr;
+  int unreadChar = kNoByte;  // a translated character handed back by ReadTextInt
+  int pendingRaw = kNoByte;  // the byte read after a CR that was not an LF
+  bool rawEnded = false;     // the file gave its last byte, or an error
+  bool ended = false;        // reading reached the end, a Ctrl-Z or an error
+  bool writeFailed = false;
+  PathBuffer target;         // replace mode: the file being rewritten
+  PathBuffer temporary;      // replace mode: where the new content goes first
+};
+
+namespace {
+
+// The game keeps at most one file open at a time; a few spare streams let
+// tests hold several. A fixed pool keeps opening free of allocation.
+constexpr int kMaxOpenStreams = 4;
+TextStream streamPool[kMaxOpenStreams];
+
+long writeBudget = -1;  // bytes until injected write failures begin; negative: none
+
+TextStream* TakeStream(StreamMode mode, FILE* file) {
+  for (TextStream& stream : streamPool) {
+    if (stream.mode != StreamMode::Closed) continue;
+    stream.mode = mode;
+    stream.file = file;
+    stream.unreadChar = kNoByte;
+    stream.pendingRaw = kNoByte;
+    stream.rawEnded = false;
+    stream.ended = false;
+    stream.writeFailed = false;
+    stream.target.text[0] = '\0';
+    stream.temporary.text[0] = '\0';
+    return &stream;
+  }
+  return nullptr;
+}
+
+void GiveBackStream(TextStream* stream) {
+  stream->mode = StreamMode::Closed;
+  stream->file = nullptr;
+}
+
+bool IsWriting(const TextStream* stream) {
+  return stream != nullptr && (stream->mode == StreamMode::Write || stream->mode == StreamMode::Replace);
+}
+
+// The "C" locale's white space, whatever locale the process runs in.
+bool IsSpace(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+bool IsDigit(int c) { return c >= '0' && c <= '9'; }
+
+int ReadRawByte(TextStream* stream) {
+  if (stream->pendingRaw != kNoByte) {
+    int c = stream->pendingRaw;
+    stream->pendingRaw = kNoByte;
+    return c;
+  }
+  if (stream->rawEnded) return EOF;
+  int c = getc(stream->file);
+  if (c == EOF) stream->rawEnded = true;
+  return c;
+}
+
+bool PutByte(TextStream* stream, int c) {
+  if (stream->writeFailed) return false;
+  if (writeBudget == 0 || putc(c, stream->file) == EOF) {
+    stream->writeFailed = true;
+    return false;
+  }
+  if (writeBudget > 0) --writeBudget;
+  return true;
+}
+
+// The folder part of path, for flushing the folder after a rename.
+void FindFolder(const char* path, PathBuffer* folder) {
+  const char* slash = strrchr(path, '/');
+  if (slash == nullptr) {
+    strcpy(folder->text, ".");
+  } else if (slash == path) {
+    strcpy(folder->text, "/");
+  } else {
+    size_t length = static_cast<size_t>(slash - path);
+    memcpy(folder->text, path, length);
+    folder->text[length] = '\0';
+  }
+}
+
+void AbandonReplace(TextStream* stream) {
+  unlink(stream->temporary.text);
+  GiveBackStream(stream);
+}
+
+}  // namespace
+
+TextStream* OpenTextStream(const char* path, const char* mode) {
+  if (path == nullptr || mode == nullptr) return nullptr;
+  StreamMode streamMode;
+  const char* fileMode;
+  if (strcmp(mode, "r") == 0) {
+    streamMode = StreamMode::Read;
+    fileMode = "rbe";
+  } else if (strcmp(mode, "w") == 0) {
+    streamMode = StreamMode::Write;
+    fileMode = "wbe";
+  } else {
+    return nullptr;
+  }
+  FILE* file = fopen(path, fileMode);
+  if (file == nullptr) return nullptr;
+  TextStream* stream = TakeStream(streamMode, file);
+  if (stream == nullptr) fclose(file);
+  return stream;
+}
+
+int ReadTextChar(TextStream* stream) {
+  if (stream == nullptr || stream->mode != StreamMode::Read) return kEndOfText;
+  if (stream->unreadChar != kNoByte) {
+    int c = stream->unreadChar;
+    stream->unreadChar = kNoByte;
+    return c;
+  }
+  if (stream->ended) return kEndOfText;
+  int c = ReadRawByte(stream);
+  if (c == EOF || c == kEndOfFileByte) {
+    stream->ended = true;
+    return kEndOfText;
+  }
+  if (c == '\r') {
+    int next = ReadRawByte(stream);
+    if (next == '\n') return '\n';
+    // A lone CR is kept; the byte after it is read in its own turn.
+    if (next != EOF) stream->pendingRaw = next;
+  }
+  return c;
+}
+
+bool ReadTextInt(TextStream* stream, int32_t* value) {
+  if (stream == nullptr || value == nullptr || stream->mode != StreamMode::Read) return false;
+  int c = ReadTextChar(stream);
+  while (IsSpace(c)) c = ReadTextChar(stream);
+  bool negative = false;
+  if (c == '+' || c == '-') {
+    negative = c == '-';
+    c = ReadTextChar(stream);
+  }
+  if (!IsDigit(c)) {
+    if (c != kEndOfText) stream->unreadChar = c;
+    return false;
+  }
+  // Digits past the 32-bit range are still consumed; the value saturates.
+  constexpr int64_t kSaturated = int64_t{INT32_MAX} + 1;
+  int64_t magnitude = 0;
+  while (IsDigit(c)) {
+    if (magnitude < kSaturated) magnitude = magnitude * 10 + (c - '0');
+    c = ReadTextChar(stream);
+  }
+  if (c != kEndOfText) stream->unreadChar = c;
+  if (magnitude > kSaturated) magnitude = kSaturated;
+  if (negative) {
+    *value = magnitude == kSaturated ? INT32_MIN : static_cast<int32_t>(-magnitude);
+  } else {
+    *value = magnitude >= kSaturated ? INT32_MAX : static_cast<int32_t>(magnitude);
+  }
+  return true;
+}
+
+bool WriteText(TextStream* stream, const char* text, size_t length) {
+  if (!IsWriting(stream)) return false;
+  if (text == nullptr && length > 0) {
+    stream->writeFailed = true;
+    return false;
+  }
+  for (size_t i = 0; i < length; ++i) {
+    if (text[i] == '\n' && !PutByte(stream, '\r')) return false;
+    if (!PutByte(stream, static_cast<unsigned char>(text[i]))) return false;
+  }
+  return !stream->writeFailed;
+}
+
+bool CloseTextStream(TextStream* stream) {
+  if (stream == nullptr || stream->mode == StreamMode::Closed) return false;
+  bool ok = fclose(stream->file) == 0;
+  if (stream->mode == StreamMode::Replace) {
+    AbandonReplace(stream);
+    return false;
+  }
+  ok = ok && !stream->writeFailed;
+  GiveBackStream(stream);
+  return ok;
+}
+
+TextStream* OpenTextStreamForReplace(const char* path) {
+  if (path == nullptr || path[0] == '\0') return nullptr;
+  PathBuffer temporary;
+  int written = snprintf(temporary.text, sizeof temporary.text, "%s.XXXXXX", path);
+  if (written < 0 || static_cast<size_t>(written) >= sizeof temporary.text) return nullptr;
+  int fd = mkstemp(temporary.text);
+  if (fd < 0) return nullptr;
+  // mkstemp makes the file private; the table should keep the access it had.
+  struct stat old;
+  mode_t permissions;
+  if (stat(path, &old) == 0) {
+    permissions = old.st_mode & 07777;
+  } else {
+    mode_t mask = umask(0);
+    umask(mask);
+    permissions = 0666 & ~mask;
+  }
+  FILE* file = nullptr;
+  if (fchmod(fd, permissions) == 0) file = fdopen(fd, "wb");
+  if (file == nullptr) {
+    close(fd);
+    unlink(temporary.text);
+    return nullptr;
+  }
+  TextStream* stream = TakeStream(StreamMode::Replace, file);
+  if (stream == nullptr) {
+    fclose(file);
+    unlink(temporary.text);
+    return nullptr;
+  }
+  strcpy(stream->temporary.text, temporary.text);
+  strcpy(stream->target.text, path);  // shorter than the temporary name, so it fits
+  return stream;
+}
+
+bool CommitTextStream(TextStream* stream) {
+  if (stream == nullptr || stream->mode == StreamMode::Closed) return false;
+  if (stream->mode != StreamMode::Replace) {
+    CloseTextStream(stream);
+    return false;
+  }
+  bool ok = !stream->writeFailed && fflush(stream->file) == 0 && fsync(fileno(stream->file)) == 0;
+  if (fclose(stream->file) != 0) ok = false;
+  if (ok && rename(stream->temporary.text, stream->target.text) != 0) ok = false;
+  if (!ok) {
+    AbandonReplace(stream);
+    return false;
+  }
+  // The rename is done and the new file is whole; flushing the folder makes the
+  // rename itself survive a power cut. Failing that, the caller hears false,
+  // but there is nothing left to undo.
+  PathBuffer folder;
+  FindFolder(stream->target.text, &folder);
+  GiveBackStream(stream);
+  int folderFd = open(folder.text, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folderFd < 0) return false;
+  bool synced = fsync(folderFd) == 0;
+  close(folderFd);
+  return synced;
+}
+
+void InjectTextWriteFailure(long bytesBeforeFailure) { writeBudget = bytesBeforeFailure < 0 ? -1 : bytesBeforeFailure; }

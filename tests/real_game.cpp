@@ -1,0 +1,170 @@
+#include "tests/real_game.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment, const std::string& cwd,
+            int stdoutFd = -1) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(127);
+    int devnull = open("/dev/null", O_RDWR);
+    dup2(devnull, 0);
+    dup2(stdoutFd >= 0 ? stdoutFd : devnull, 1);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    for (const std::string& e : environment) putenv(const_cast<char*>(e.c_str()));
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+// Runs a command to its end and gives its standard output.
+bool Capture(const std::vector<std::string>& argv, const std::vector<std::string>& environment, std::string* out) {
+  int fds[2];
+  if (pipe(fds) != 0) return false;
+  pid_t pid = Spawn(argv, environment, "", fds[1]);
+  close(fds[1]);
+  std::string text;
+  char buffer[65536];
+  ssize_t n;
+  while ((n = read(fds[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (out != nullptr) *out = text;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void Stop(pid_t& pid) {
+  if (pid <= 0) return;
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  pid = -1;
+}
+
+}  // namespace
+
+RealGame::RealGame(int screenWidth, int screenHeight) : width_(screenWidth), height_(screenHeight) {
+  char pattern[] = "/tmp/zorpa-real-XXXXXX";
+  folder_ = mkdtemp(pattern);
+  std::filesystem::copy(ZORPA_RUN_DIR, folder_, std::filesystem::copy_options::recursive);
+  // Xvfb picks a free display itself and tells us which through the pipe.
+  int fds[2];
+  if (pipe(fds) != 0) return;
+  xvfb_ = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                 std::to_string(width_) + "x" + std::to_string(height_) + "x24", "-nolisten", "tcp"},
+                {}, "");
+  close(fds[1]);
+  std::string number;
+  char c;
+  while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+  close(fds[0]);
+  if (!number.empty()) display_ = std::atoi(number.c_str());
+}
+
+RealGame::~RealGame() {
+  Stop(game_);
+  Stop(xvfb_);
+  std::error_code ignored;
+  std::filesystem::remove_all(folder_, ignored);
+}
+
+bool RealGame::Start(const std::vector<std::string>& extraEnvironment) {
+  if (display_ < 0) return false;
+  std::vector<std::string> environment = {"DISPLAY=:" + std::to_string(display_), "SDL_AUDIODRIVER=dummy"};
+  environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
+  game_ = Spawn({ZORPA_BINARY}, environment, folder_);
+  return game_ > 0;
+}
+
+bool RealGame::Xdotool(const std::vector<std::string>& arguments) {
+  std::vector<std::string> argv = {"xdotool"};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return Capture(argv, {"DISPLAY=:" + std::to_string(display_)}, nullptr);
+}
+
+std::string RealGame::WindowName() {
+  std::string out;
+  Capture({"xdotool", "search", "--name", "zorpa", "getwindowname"}, {"DISPLAY=:" + std::to_string(display_)}, &out);
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  return out;
+}
+
+bool RealGame::WaitForWindow(std::chrono::milliseconds deadline) {
+  auto end = Clock::now() + deadline;
+  while (Clock::now() < end) {
+    if (!WindowName().empty()) return true;
+    if (!Running()) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+bool RealGame::Shoot(Screenshot* shot) {
+  std::string out;
+  if (!Capture({"import", "-window", "root", "-depth", "8", "rgb:-"}, {"DISPLAY=:" + std::to_string(display_)}, &out))
+    return false;
+  if (out.size() != static_cast<size_t>(width_) * height_ * 3) return false;
+  shot->width = width_;
+  shot->height = height_;
+  shot->rgb.assign(out.begin(), out.end());
+  return true;
+}
+
+bool RealGame::WaitForScreen(const std::function<bool(const Screenshot&)>& holds, std::chrono::milliseconds deadline,
+                             Screenshot* last) {
+  auto end = Clock::now() + deadline;
+  Screenshot shot;
+  while (Clock::now() < end) {
+    if (Shoot(&shot)) {
+      if (last != nullptr) *last = shot;
+      if (holds(shot)) return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+bool RealGame::Running() {
+  if (game_ <= 0) return false;
+  int status = 0;
+  pid_t done = waitpid(game_, &status, WNOHANG);
+  if (done == game_) {
+    game_ = -1;
+    return false;
+  }
+  return true;
+}
+
+bool RealGame::WaitForExit(std::chrono::milliseconds deadline, int* status) {
+  auto end = Clock::now() + deadline;
+  while (Clock::now() < end) {
+    int s = 0;
+    if (game_ > 0 && waitpid(game_, &s, WNOHANG) == game_) {
+      game_ = -1;
+      if (status != nullptr) *status = s;
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}

@@ -1,0 +1,49 @@
+// Runs the real zorpa binary in a private Xvfb and acts on it with xdotool, as
+// a player would. Every wait has a deadline, so a slow machine only waits
+// longer, and a hung game fails the test instead of stalling it.
+#pragma once
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+struct Screenshot {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgb;  // width * height * 3
+  uint32_t Pixel(int x, int y) const {
+    size_t i = (static_cast<size_t>(y) * width + x) * 3;
+    return (uint32_t{rgb[i]} << 16) | (uint32_t{rgb[i + 1]} << 8) | rgb[i + 2];
+  }
+};
+
+class RealGame {
+ public:
+  // Copies the prepared run folder into a scratch folder, so the player's own
+  // score table is never touched, and starts Xvfb at the given screen size.
+  explicit RealGame(int screenWidth = 640, int screenHeight = 480);
+  ~RealGame();
+
+  const std::string& folder() const { return folder_; }
+  bool Start(const std::vector<std::string>& extraEnvironment = {});
+  bool WaitForWindow(std::chrono::milliseconds deadline);
+  // Polls until the predicate holds on a screenshot, or the deadline passes.
+  bool WaitForScreen(const std::function<bool(const Screenshot&)>& holds, std::chrono::milliseconds deadline,
+                     Screenshot* last = nullptr);
+  bool WaitForExit(std::chrono::milliseconds deadline, int* status = nullptr);
+  bool Running();
+  // xdotool with the given arguments on this display; true on success.
+  bool Xdotool(const std::vector<std::string>& arguments);
+  bool Shoot(Screenshot* shot);
+  std::string WindowName();
+
+ private:
+  int display_ = -1;
+  int width_, height_;
+  pid_t xvfb_ = -1;
+  pid_t game_ = -1;
+  std::string folder_;
+};
