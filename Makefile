@@ -21,11 +21,20 @@ test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 bench: build
-	@for b in $(BUILD)/bench/zorpa_bench*; do [ -x "$$b" ] && "$$b"; done
+	$(BUILD)/bench/zorpa_bench
+	@echo "present step, 640 x 480 screen:"
+	xvfb-run -a -s "-screen 0 640x480x24" $(BUILD)/bench/zorpa_bench_sdl
+	@echo "present step, 1920 x 1080 desktop:"
+	xvfb-run -a -s "-screen 0 1920x1080x24" $(BUILD)/bench/zorpa_bench_sdl
 
 # After a deliberate change of behaviour: record the replays' digests anew.
 record-replays: build
 	cmake --build $(BUILD) --target record-replays
+
+# A million frames of random input across every screen, in a scratch run folder.
+SOAK_FRAMES ?= 1000000
+soak: build
+	@d=$$(mktemp -d) && cp -r $(BUILD)/run/. $$d/ && (cd $$d && $(CURDIR)/$(BUILD)/tests/zorpa_soak $(SOAK_FRAMES)); s=$$?; rm -rf $$d; exit $$s
 
 clean:
 	rm -rf $(BUILD)

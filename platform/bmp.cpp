@@ -171,9 +171,10 @@ bool ReadLayout(const uint8_t* bytes, size_t size, BmpLayout* layout) {
     greenMask = 0x0000FF00;
     blueMask = 0x000000FF;
   }
-  if (!MakeChannel(redMask, layout->bitsPerPixel, &layout->red) ||
-      !MakeChannel(greenMask, layout->bitsPerPixel, &layout->green) ||
-      !MakeChannel(blueMask, layout->bitsPerPixel, &layout->blue))
+  if ((layout->bitsPerPixel == 16 || layout->bitsPerPixel == 32) &&
+      (!MakeChannel(redMask, layout->bitsPerPixel, &layout->red) ||
+       !MakeChannel(greenMask, layout->bitsPerPixel, &layout->green) ||
+       !MakeChannel(blueMask, layout->bitsPerPixel, &layout->blue)))
     return false;
 
   uint64_t paletteEnd = paletteStart;

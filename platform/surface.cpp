@@ -85,24 +85,58 @@ void CopyOpaque(Surface* dst, const Rect& d, const Surface* src, const Rect& s) 
   }
 }
 
-// Sixteen pixels at a time with a compare-and-select the compiler turns into
-// plain vector instructions; the tail goes one pixel at a time the same way.
-using PixelBlock = uint16_t __attribute__((vector_size(32)));
-constexpr int kBlockPixels = static_cast<int>(sizeof(PixelBlock) / sizeof(uint16_t));
+// Keyed rows go a vector block at a time with a compare-and-select: 16 pixels
+// on processors with AVX2, 8 (SSE2 or NEON) elsewhere. A row that is not a
+// whole number of blocks ends with one block overlapping the previous one:
+// selecting a pixel twice gives the same result. Rows narrower than a block go
+// one pixel at a time with the same select, without a branch.
+using NarrowBlock = uint16_t __attribute__((vector_size(16)));
+using WideBlock = uint16_t __attribute__((vector_size(32)));
+
+template <typename Block>
+__attribute__((always_inline)) inline void CopyKeyedBlock(uint16_t* out, const uint16_t* in, Block keys) {
+  Block s;
+  Block d;
+  std::memcpy(&s, in, sizeof s);
+  std::memcpy(&d, out, sizeof d);
+  const Block transparent = reinterpret_cast<Block>(s == keys);
+  d = (d & transparent) | (s & ~transparent);
+  std::memcpy(out, &d, sizeof d);
+}
+
+template <typename Block>
+__attribute__((always_inline)) inline void CopyKeyedBlocks(uint16_t* out, const uint16_t* in, int width,
+                                                           uint16_t key) {
+  constexpr int kBlockPixels = static_cast<int>(sizeof(Block) / sizeof(uint16_t));
+  const Block keys = Block{} + key;
+  int x = 0;
+  for (; x + kBlockPixels <= width; x += kBlockPixels) CopyKeyedBlock(out + x, in + x, keys);
+  if (x < width) CopyKeyedBlock(out + width - kBlockPixels, in + width - kBlockPixels, keys);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx2"))) void CopyKeyedBlocksWide(uint16_t* out, const uint16_t* in, int width, uint16_t key) {
+  CopyKeyedBlocks<WideBlock>(out, in, width, key);
+}
+// Asked during static initialisation, so the feature table is filled first.
+const bool kHasWideBlocks = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+#endif
 
 void CopyKeyedRow(uint16_t* out, const uint16_t* in, int width, uint16_t key) {
-  const PixelBlock keys = PixelBlock{} + key;
-  int x = 0;
-  for (; x + kBlockPixels <= width; x += kBlockPixels) {
-    PixelBlock s;
-    PixelBlock d;
-    std::memcpy(&s, in + x, sizeof s);
-    std::memcpy(&d, out + x, sizeof d);
-    const PixelBlock transparent = reinterpret_cast<PixelBlock>(s == keys);
-    d = (d & transparent) | (s & ~transparent);
-    std::memcpy(out + x, &d, sizeof d);
+#if defined(__x86_64__) || defined(__i386__)
+  if (kHasWideBlocks && width >= static_cast<int>(sizeof(WideBlock) / sizeof(uint16_t))) {
+    CopyKeyedBlocksWide(out, in, width, key);
+    return;
   }
-  for (; x < width; ++x) {
+#endif
+  if (width >= static_cast<int>(sizeof(NarrowBlock) / sizeof(uint16_t))) {
+    CopyKeyedBlocks<NarrowBlock>(out, in, width, key);
+    return;
+  }
+  for (int x = 0; x < width; ++x) {
     const uint16_t transparent = static_cast<uint16_t>(-(in[x] == key));
     out[x] = static_cast<uint16_t>((out[x] & transparent) | (in[x] & ~transparent));
   }
@@ -116,11 +150,17 @@ void CopyKeyed(Surface* dst, const Rect& d, const Surface* src, const Rect& s, u
     const int row = upward ? rows - 1 - n : n;
     uint16_t* out = dst->pixels.data() + static_cast<size_t>(d.top + row) * dst->width + d.left;
     const uint16_t* in = src->pixels.data() + static_cast<size_t>(s.top + row) * src->width + s.left;
-    if (dst == src && out > in) {
-      // Only a sideways self-copy within one row can overlap this way; walk
-      // it from the right so no source pixel is overwritten before it is read.
-      for (int x = width - 1; x >= 0; --x) {
-        if (in[x] != key) out[x] = in[x];
+    if (dst == src && out + width > in && in + width > out) {
+      // A sideways copy within one row of a surface onto itself: walked from
+      // the far end so no source pixel is overwritten before it is read.
+      if (out > in) {
+        for (int x = width - 1; x >= 0; --x) {
+          if (in[x] != key) out[x] = in[x];
+        }
+      } else {
+        for (int x = 0; x < width; ++x) {
+          if (in[x] != key) out[x] = in[x];
+        }
       }
     } else {
       CopyKeyedRow(out, in, width, key);

@@ -9,7 +9,8 @@ struct TextStream;
 
 constexpr int kEndOfText = -1;
 
-// "r" opens for reading, "w" creates or empties for writing. Null on failure.
+// "r" opens for reading, "w" creates or empties for writing. Null on failure,
+// also when four streams are already open (streams come from a fixed pool).
 TextStream* OpenTextStream(const char* path, const char* mode);
 // The next byte (0 to 255) after line-break translation, or kEndOfText at the
 // end of the file, at a byte 26, or on an error (also for a null stream).
@@ -30,7 +31,10 @@ bool CloseTextStream(TextStream* stream);
 // the same folder; CommitTextStream flushes it to disk, renames it over path and
 // flushes the folder. On any failure the temporary file is removed, the old file
 // stays as it was, and Commit returns false.
-// Closing such a stream with CloseTextStream abandons the rewrite (false).
+// The one exception: when the folder cannot be flushed after the rename, the
+// new file is already in place and Commit still returns false. Closing such a
+// stream with CloseTextStream abandons the rewrite (false); committing a
+// stream not opened here just closes it (false).
 // The temporary file takes the old file's permissions, or 0666 less the umask.
 TextStream* OpenTextStreamForReplace(const char* path);
 bool CommitTextStream(TextStream* stream);

@@ -62,6 +62,12 @@ void SpawnBalls(int32_t mode) {
 // ball that crossed is taken straight back and every other ball and capsule
 // gets one extra step; each pass keeps its own slot index, and ballCount is
 // read again after every slot so balls launched by a catch move in this pass.
+//
+// A wall turns only a ball moving toward it. In a corner the side-wall pass
+// moves the ball a second step past the ceiling before its ceiling test; turning
+// it there regardless of direction would swing it between two points outside
+// forever, each swing one pass deeper, until the stack runs out. A ball moving
+// away is already on its way back, so leaving it alone changes nothing else.
 void MoveBalls() {
   BallPool& balls = game.balls;
   for (int32_t slot = 0; slot < game.ballCount; ++slot) {
@@ -71,11 +77,11 @@ void MoveBalls() {
     balls.x[slot] = static_cast<int32_t>(balls.fx[slot]);
     balls.y[slot] = static_cast<int32_t>(balls.fy[slot]);
 
-    if (balls.x[slot] > kRightWall) {
+    if (balls.x[slot] > kRightWall && balls.vx[slot] > 0.0) {
       balls.vx[slot] = -balls.vx[slot];
       MoveBalls();
     }
-    if (balls.x[slot] < kLeftWall) {
+    if (balls.x[slot] < kLeftWall && balls.vx[slot] < 0.0) {
       balls.vx[slot] = -balls.vx[slot];
       MoveBalls();
     }
@@ -87,7 +93,7 @@ void MoveBalls() {
       balls.piercing[slot] = 0;
       game.score -= kLostBallPenalty;
     }
-    if (y < kCeiling) {
+    if (y < kCeiling && balls.vy[slot] < 0.0) {
       balls.vy[slot] = -balls.vy[slot];
       MoveBalls();
     }

@@ -100,21 +100,21 @@ void FallPowerUps() {
   }
 }
 
+// Runs once per ball in every pass, so the scan is kept to four comparisons per
+// capsule. A capsule touches the paddle when either of its edges lies within
+// the paddle's closed span on each axis; since the capsule is no larger than the
+// paddle, that is the same as its left (top) edge lying within the span widened
+// by one capsule to the left (above). The sums involved are exact in doubles,
+// so the edges of the window are the same ones.
 void CatchPowerUps() {
-  const int32_t paddleLeft = game.paddleX;
-  const int32_t paddleRight = game.paddleX + kPaddleWidth;
-  const double paddleTop = game.paddleY;
-  const double paddleBottom = game.paddleY + kPaddleHeight;
+  const int32_t lowestX = game.paddleX - game.brickWidth;
+  const int32_t highestX = game.paddleX + kPaddleWidth;
+  const double lowestY = game.paddleY - static_cast<double>(game.brickHeight);
+  const double highestY = game.paddleY + kPaddleHeight;
   for (PowerUp& capsule : game.powerUps) {
-    if (capsule.active != 1) continue;
-    // Either edge inside the paddle's closed span counts, on each axis.
-    int32_t right = capsule.x + game.brickWidth;
-    bool across = (right >= paddleLeft && right <= paddleRight) ||
-                  (capsule.x >= paddleLeft && capsule.x <= paddleRight);
-    double bottom = capsule.y + game.brickHeight;
-    bool level = (bottom >= paddleTop && bottom <= paddleBottom) ||
-                 (capsule.y >= paddleTop && capsule.y <= paddleBottom);
-    if (!across || !level) continue;
+    const bool touches = (capsule.x >= lowestX) & (capsule.x <= highestX) & (capsule.y >= lowestY) &
+                         (capsule.y <= highestY) & (capsule.active == 1);
+    if (!touches) continue;
     PlayEffect(EffectSlot::PowerUp);
     ApplyCapsule(capsule.kind);
     game.score += kCatchPoints;

@@ -1,27 +1,201 @@
-// The real game in a real (virtual) X display.
+// The real game in a real (virtual) X display, driven with xdotool and read
+// back with ImageMagick's import, as a player would meet it.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <algorithm>
+
+#include "platform/gdi.h"
 #include "tests/real_game.h"
 
 using namespace std::chrono_literals;
 
-TEST(RealDisplay, WindowIsTitledAndEscapeEndsTheGame) {
+namespace {
+
+// What a picture pixel looks like on screen after the game's 16-bit frame.
+uint32_t OnScreen(COLORREF colour) {
+  uint32_t r = colour & 0xFF, g = (colour >> 8) & 0xFF, b = (colour >> 16) & 0xFF;
+  r >>= 3, g >>= 2, b >>= 3;
+  return ((r << 3 | r >> 2) << 16) | ((g << 2 | g >> 4) << 8) | (b << 3 | b >> 2);
+}
+
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<uint32_t> screen;  // as it looks on screen
+  Picture(const std::string& path, int w, int h) {
+    Bitmap* bitmap = LoadImageA(path.c_str(), IMAGE_BITMAP, w, h, LR_LOADFROMFILE);
+    if (bitmap == nullptr) return;
+    width = w, height = h;
+    for (COLORREF c : bitmap->pixels) screen.push_back(OnScreen(c));
+    DeleteObject(bitmap);
+  }
+  uint32_t At(int x, int y) const { return screen[static_cast<size_t>(y) * width + x]; }
+};
+
+// The picture stands at (left, top) on screen; with keyed, only its non-black
+// pixels need to show.
+bool Shows(const Screenshot& shot, const Picture& picture, int left, int top, bool keyed, int fromY = 0, int toY = -1) {
+  if (toY < 0) toY = picture.height;
+  int compared = 0, matched = 0;
+  for (int y = fromY; y < toY; ++y)
+    for (int x = 0; x < picture.width; ++x) {
+      uint32_t expected = picture.At(x, y);
+      if (keyed && expected == 0) continue;
+      ++compared;
+      matched += shot.Pixel(left + x, top + y) == expected;
+    }
+  return compared > 0 && matched == compared;
+}
+
+// A text as DrawString puts it on screen in colour row 1: the glyphs' ink.
+bool ShowsText(const Screenshot& shot, const Picture& letters, const std::string& text, int left, int top) {
+  int compared = 0, matched = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    int code = static_cast<unsigned char>(text[i]);
+    if (code <= 32 || code > 126) continue;
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) {
+        uint32_t ink = letters.At((code - 33) * 8 + x, y);
+        if (ink == 0) continue;
+        ++compared;
+        matched += shot.Pixel(left + static_cast<int>(i) * 8 + x, top + y) == ink;
+      }
+  }
+  return compared > 0 && matched == compared;
+}
+
+class RealDisplay : public ::testing::Test {
+ protected:
+  std::string Gfx(const char* name) { return real.folder() + "/gfx/" + name; }
+  // The title picture's upper part, where the menu draws nothing over it.
+  bool ShowsMenu(const Screenshot& shot) { return Shows(shot, logo, 0, 0, true, 0, 200); }
+  bool ShowsGlyphsOf(const Screenshot& shot, const std::string& text, int x, int y) {
+    return ShowsText(shot, letters, text, x, y);
+  }
+  void StartAndWaitForMenu() {
+    ASSERT_TRUE(real.Start());
+    ASSERT_TRUE(real.WaitForWindow(10s));
+    ASSERT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return ShowsMenu(s); }, 20s)) << "no menu";
+  }
   RealGame real;
-  ASSERT_TRUE(real.Start());
-  ASSERT_TRUE(real.WaitForWindow(10s));
+  Picture logo{Gfx("zorpa.bmp"), 640, 480};
+  Picture letters{Gfx("letters.bmp"), 752, 80};
+  Picture ball{Gfx("ball.bmp"), 8, 8};
+  Picture paddle{Gfx("paddle.bmp"), 64, 16};
+};
+
+TEST_F(RealDisplay, MenuShowsTheTitlePictureSoonAfterStart) {
+  auto started = std::chrono::steady_clock::now();
+  StartAndWaitForMenu();
   EXPECT_EQ(real.WindowName(), "zorpa 1.0");
-  // Start-up spends about three seconds draining input before the menu; the
-  // menu's first frames show the title picture over the backdrop.
-  ASSERT_TRUE(real.WaitForScreen([](const Screenshot& shot) {
-    for (int y = 0; y < shot.height; y += 8)
-      for (int x = 0; x < shot.width; x += 8)
-        if (shot.Pixel(x, y) != 0) return true;
-    return false;
-  }, 15s));
+  // Start-up spends three seconds draining input and waiting before the menu.
+  auto took = std::chrono::steady_clock::now() - started;
+  EXPECT_GE(took, 2900ms);
+  EXPECT_LT(took, 8s) << "the menu took long to appear";
+}
+
+TEST_F(RealDisplay, HelpShowsTheBallPicturesAndSpaceReturns) {
+  StartAndWaitForMenu();
+  ASSERT_TRUE(real.Xdotool({"key", "h"}));
+  const int places[][2] = {{262, 165}, {272, 165}, {262, 175}, {272, 175}, {282, 175}, {292, 175}, {302, 175}};
+  ASSERT_TRUE(real.WaitForScreen([&](const Screenshot& s) {
+    for (const auto& p : places)
+      if (!Shows(s, ball, p[0], p[1], false)) return false;
+    return true;
+  }, 10s)) << "no help screen with its balls";
+  ASSERT_TRUE(real.Xdotool({"key", "space"}));
+  EXPECT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return ShowsMenu(s); }, 10s));
+}
+
+TEST_F(RealDisplay, PaddleFollowsTheMouseAndF1ReturnsToTheMenu) {
+  StartAndWaitForMenu();
+  ASSERT_TRUE(real.Xdotool({"key", "n"}));
+  for (int x : {100, 420, 30}) {
+    ASSERT_TRUE(real.Xdotool({"mousemove", std::to_string(x), "300"}));
+    EXPECT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return Shows(s, paddle, x, 450, false); }, 10s))
+        << "paddle not under the mouse at x " << x;
+  }
+  ASSERT_TRUE(real.Xdotool({"key", "F1"}));
+  EXPECT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return ShowsMenu(s); }, 10s));
+}
+
+TEST_F(RealDisplay, LostGameTakesANameRewritesTheTableAndClicksBack) {
+  // A table any finished game beats, so a name is asked for.
+  std::string table = real.folder() + "/maps/scores.file";
+  {
+    std::ofstream out(table, std::ios::binary);
+    for (int i = 0; i < 10; ++i) out << "low -" << (900000 + i) << "\r\n";
+    out << "\xA9\r\n";
+  }
+  StartAndWaitForMenu();
+  ASSERT_TRUE(real.Xdotool({"mousemove", "600", "100"}));
+  ASSERT_TRUE(real.Xdotool({"key", "n"}));
+  // Nobody plays: every ball is lost, four times over.
+  ASSERT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return ShowsGlyphsOf(s, "ENTER NAME:", 276, 140); }, 240s))
+      << "no name entry";
+  EXPECT_TRUE(real.Xdotool({"type", "--delay", "60", "ace"}));
+  EXPECT_TRUE(real.Xdotool({"key", "Return"}));
+  std::string content;
+  for (int i = 0; i < 200; ++i) {
+    std::ifstream in(table, std::ios::binary);
+    content.assign(std::istreambuf_iterator<char>(in), {});
+    if (content.rfind("ace ", 0) == 0) break;
+    std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_EQ(content.rfind("ace ", 0), 0u) << content;
+  EXPECT_NE(content.find("low -900000\r\n"), std::string::npos);
+  ASSERT_TRUE(real.Xdotool({"mousemove", "300", "405"}));
+  ASSERT_TRUE(real.Xdotool({"click", "1"}));
+  EXPECT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return ShowsMenu(s); }, 10s));
+}
+
+TEST_F(RealDisplay, EscapeEndsTheGame) {
+  StartAndWaitForMenu();
   ASSERT_TRUE(real.Xdotool({"key", "Escape"}));
   int status = -1;
   ASSERT_TRUE(real.WaitForExit(10s, &status));
   EXPECT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
+
+TEST_F(RealDisplay, ClosingTheWindowEndsTheGame) {
+  StartAndWaitForMenu();
+  ASSERT_TRUE(real.CloseWindow());
+  int status = -1;
+  ASSERT_TRUE(real.WaitForExit(10s, &status));
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(RealSound, FirstBouncesPutSamplesIntoTheOutput) {
+  RealGame real;
+  std::string output = real.folder() + "/audio.raw";
+  ASSERT_TRUE(real.Start({"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + output}));
+  ASSERT_TRUE(real.WaitForWindow(10s));
+  auto read = [&]() {
+    std::ifstream in(output, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  auto loud = [](const std::string& bytes) {
+    return std::count_if(bytes.begin(), bytes.end(), [](char c) { return c != 0; });
+  };
+  // Silence is written while nothing plays.
+  std::this_thread::sleep_for(4500ms);
+  std::string quiet = read();
+  EXPECT_GT(quiet.size(), 0u);
+  EXPECT_EQ(loud(quiet), 0);
+  ASSERT_TRUE(real.Xdotool({"key", "n"}));
+  bool heard = false;
+  for (int i = 0; i < 300 && !heard; ++i) {
+    std::this_thread::sleep_for(100ms);
+    heard = loud(read()) > 100;
+  }
+  EXPECT_TRUE(heard) << "no effect reached the audio output";
+}
+
+}  // namespace

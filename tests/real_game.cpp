@@ -102,6 +102,10 @@ bool RealGame::Xdotool(const std::vector<std::string>& arguments) {
   return Capture(argv, {"DISPLAY=:" + std::to_string(display_)}, nullptr);
 }
 
+bool RealGame::CloseWindow() {
+  return Capture({ZORPA_CLOSE_WINDOW, "zorpa 1.0"}, {"DISPLAY=:" + std::to_string(display_)}, nullptr);
+}
+
 std::string RealGame::WindowName() {
   std::string out;
   Capture({"xdotool", "search", "--name", "zorpa", "getwindowname"}, {"DISPLAY=:" + std::to_string(display_)}, &out);

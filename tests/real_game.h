@@ -38,6 +38,8 @@ class RealGame {
   // xdotool with the given arguments on this display; true on success.
   bool Xdotool(const std::vector<std::string>& arguments);
   bool Shoot(Screenshot* shot);
+  // Sends the window what a desktop's close button sends.
+  bool CloseWindow();
   std::string WindowName();
 
  private:

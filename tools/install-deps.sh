@@ -2,7 +2,7 @@
 # Installs what a fresh Debian 12 machine lacks for building, playing and testing.
 set -e
 need=""
-for pkg in g++ cmake make pkg-config libsdl2-dev libgtest-dev libbenchmark-dev xvfb xdotool imagemagick; do
+for pkg in g++ cmake make pkg-config libsdl2-dev libx11-dev libgtest-dev libbenchmark-dev xvfb xdotool imagemagick; do
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || need="$need $pkg"
 done
 [ -z "$need" ] && exit 0

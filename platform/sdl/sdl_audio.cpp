@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "platform/audio.h"
@@ -47,6 +48,9 @@ struct SoundDevice {
 namespace {
 
 SoundDevice device;
+// Every buffer ever made, kept until the process ends: the game never releases
+// one, and one still held after the output has closed must stay safe to Play.
+std::vector<std::unique_ptr<SoundBuffer>> allBuffers;
 
 int16_t Saturate(int32_t sum) {
   if (sum > INT16_MAX) return INT16_MAX;
@@ -138,7 +142,8 @@ HRESULT CreateSoundBuffer(SoundDevice* target, const SoundBufferDesc* desc, Soun
   if (target == nullptr || target->id == 0 || desc == nullptr) return kFail;
   if (!IsPlayableSoundFormat(desc->format, desc->bufferBytes)) return kFail;
   if (target->voiceCount >= kMaxVoices) return kFail;
-  SoundBuffer* made = new SoundBuffer;
+  allBuffers.push_back(std::make_unique<SoundBuffer>());
+  SoundBuffer* made = allBuffers.back().get();
   made->format = *desc->format;
   made->bytes.assign(desc->bufferBytes, 0);
   SDL_LockAudioDevice(target->id);

@@ -63,6 +63,15 @@ struct SdlMachine {
   int warpWindowX = 0;
   int warpWindowY = 0;
   int staleMotions = 0;
+  // Keys and the left button as the events left them, by virtual key.
+  int heldScancodes[256] = {};
+  bool buttonHeld = false;
+  // A tap shorter than a frame would be missed by the once-a-frame polling,
+  // so a release reaches the key state only once two frames have been shown
+  // since the press: every frame's polls see the key down at least once.
+  uint64_t framesShown = 0;
+  uint64_t pressedAtFrame[256] = {};
+  bool releasePending[256] = {};
 };
 
 SdlMachine* machine = nullptr;
@@ -128,6 +137,19 @@ void TakeMotion(int windowX, int windowY) {
   m.pointer = WindowToFrame(windowX, windowY);
 }
 
+constexpr uint64_t kFramesAKeyStaysDown = 2;
+
+void Press(int virtualKey) {
+  SdlMachine& m = Machine();
+  m.pressedAtFrame[virtualKey] = m.framesShown;
+  m.releasePending[virtualKey] = false;
+}
+
+void Lift(int virtualKey) {
+  SdlMachine& m = Machine();
+  if (m.framesShown < m.pressedAtFrame[virtualKey] + kFramesAKeyStaysDown) m.releasePending[virtualKey] = true;
+}
+
 void PumpEvents() {
   SdlMachine& m = Machine();
   SDL_Event event;
@@ -135,9 +157,33 @@ void PumpEvents() {
     switch (event.type) {
       case SDL_KEYDOWN: {
         int virtualKey = m.virtualKeyOf[event.key.keysym.scancode];
-        if (virtualKey != 0) Post(WM_KEYDOWN, static_cast<uintptr_t>(virtualKey));
+        if (virtualKey == 0) break;
+        if (!event.key.repeat) {
+          ++m.heldScancodes[virtualKey];
+          Press(virtualKey);
+        }
+        Post(WM_KEYDOWN, static_cast<uintptr_t>(virtualKey));
         break;
       }
+      case SDL_KEYUP: {
+        int virtualKey = m.virtualKeyOf[event.key.keysym.scancode];
+        if (virtualKey == 0 || m.heldScancodes[virtualKey] == 0) break;
+        --m.heldScancodes[virtualKey];
+        if (m.heldScancodes[virtualKey] == 0) Lift(virtualKey);
+        break;
+      }
+      case SDL_MOUSEBUTTONDOWN:
+        if (event.button.button == SDL_BUTTON_LEFT) {
+          m.buttonHeld = true;
+          Press(VK_LBUTTON);
+        }
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (event.button.button == SDL_BUTTON_LEFT && m.buttonHeld) {
+          m.buttonHeld = false;
+          Lift(VK_LBUTTON);
+        }
+        break;
       case SDL_MOUSEMOTION: TakeMotion(event.motion.x, event.motion.y); break;
       case SDL_QUIT: Post(WM_DESTROY, 0); break;
       case SDL_WINDOWEVENT:
@@ -254,16 +300,9 @@ void ExitProcess(unsigned exitCode) {
 
 int16_t GetAsyncKeyState(int virtualKey) {
   SdlMachine& m = Machine();
-  bool down = false;
-  if (virtualKey == VK_LBUTTON) {
-    down = (SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK) != 0;
-  } else {
-    int count = 0;
-    const Uint8* keys = SDL_GetKeyboardState(&count);
-    for (int scancode = 0; scancode < count && !down; ++scancode)
-      down = keys[scancode] && m.virtualKeyOf[scancode] == virtualKey;
-  }
-  return down ? static_cast<int16_t>(kKeyDownBit) : 0;
+  int key = virtualKey & 0xFF;
+  bool down = key == VK_LBUTTON ? m.buttonHeld : m.heldScancodes[key] > 0;
+  return down || m.releasePending[key] ? static_cast<int16_t>(kKeyDownBit) : 0;
 }
 
 int16_t GetKeyState(int virtualKey) { return GetAsyncKeyState(virtualKey); }
@@ -319,6 +358,10 @@ bool BackendOpenDisplay(Window* window, int width, int height) {
 
 void BackendPresent(const uint16_t* pixels, int width, int height, int pitchPixels) {
   SdlMachine& m = Machine();
+  ++m.framesShown;
+  for (int key = 0; key < 256; ++key)
+    if (m.releasePending[key] && m.framesShown >= m.pressedAtFrame[key] + kFramesAKeyStaysDown)
+      m.releasePending[key] = false;
   if (m.texture == nullptr) return;
   void* texturePixels = nullptr;
   int texturePitch = 0;

@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/game_state.h"
+#include "platform/random.h"
+#include "play/balls.h"
+#include "tests/play_fixture.h"
+
+namespace {
+
+class Balls : public PlayFixture {};
+
+// Marks every slot with values no launch can give, so untouched slots show.
+void FillPoolWithOldBalls() {
+  for (int32_t slot = 0; slot < kMaxBalls; ++slot) PlaceBall(slot, 5.5, 5.5, 0.25, 0.25, 0);
+}
+
+void ExpectLaunched(int32_t slot, const std::vector<int32_t>& draws, size_t first, int32_t piercing) {
+  SCOPED_TRACE(slot);
+  EXPECT_EQ(game.balls.active[slot], 1);
+  EXPECT_EQ(game.balls.piercing[slot], piercing);
+  EXPECT_EQ(game.balls.x[slot], draws[first] % 600 + 20);
+  EXPECT_EQ(game.balls.fx[slot], game.balls.x[slot]);
+  EXPECT_EQ(game.balls.y[slot], draws[first + 1] % 120 + 320);
+  EXPECT_EQ(game.balls.fy[slot], game.balls.y[slot]);
+  EXPECT_EQ(game.balls.vx[slot], draws[first + 2] % 10 + 1 > 5 ? -1.0 : 1.0);
+  EXPECT_EQ(game.balls.vy[slot], -1.0);
+}
+
+TEST_F(Balls, SpawnModesAtThePoolEdges) {
+  struct Case {
+    int32_t countBefore;
+    int32_t mode;
+    int32_t countAfter;
+    int32_t firstLaunched, lastLaunched;
+  } cases[] = {
+      {30, 0, 30, 0, 6},     // relaunch keeps the count
+      {7, 2, 9, 7, 8},       //
+      {7, -1, 8, 7, 7},      // the piercing ball
+      {97, 5, 99, 94, 98},   // clamped to 99, replacing 94 to 96
+      {100, -1, 99, 98, 98}, // slot 99 leaves play
+      {98, 2, 100, 98, 99},  // exactly full without the clamp
+      {99, 2, 99, 97, 98},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "count " << c.countBefore << " mode " << c.mode);
+    FillPoolWithOldBalls();
+    game.initialBallCount = 7;
+    game.ballCount = c.countBefore;
+    SeedRandom(kPlaySeed);
+    SpawnBalls(c.mode);
+    EXPECT_EQ(game.ballCount, c.countAfter);
+    std::vector<int32_t> draws = DrawsFrom(kPlaySeed, 3 * (c.lastLaunched - c.firstLaunched + 1));
+    for (int32_t slot = c.firstLaunched; slot <= c.lastLaunched; ++slot) {
+      ExpectLaunched(slot, draws, 3 * (slot - c.firstLaunched), c.mode == -1 ? 1 : 0);
+    }
+    EXPECT_EQ(RandomState(), StateAfterDraws(kPlaySeed, static_cast<int>(draws.size())));
+    for (int32_t slot = 0; slot < kMaxBalls; ++slot) {
+      if (slot >= c.firstLaunched && slot <= c.lastLaunched) continue;
+      // Mode 0 stops every ball above the level's seven; the others leave the rest alone.
+      int32_t expectedActive = c.mode == 0 ? 0 : 1;
+      ASSERT_EQ(game.balls.active[slot], expectedActive) << "slot " << slot;
+      ASSERT_EQ(game.balls.fx[slot], 5.5) << "slot " << slot;
+    }
+  }
+}
+
+TEST_F(Balls, WallsReverseAndTheNestedPassTakesTheBallBack) {
+  struct Case {
+    const char* name;
+    double fx, fy, vx, vy;
+    bool reversesX, reversesY;
+  } cases[] = {
+      {"right wall at x 631", 629.5, 300.0, 1.6, -0.4, true, false},
+      {"x 630 is still inside", 629.0, 300.0, 1.0, -1.0, false, false},
+      {"left wall at x 1", 2.9, 300.0, -1.0, -1.0, true, false},
+      {"x 2 is still inside", 3.0, 300.0, -1.0, -1.0, false, false},
+      {"ceiling at fy 1.5", 200.0, 2.5, 1.0, -1.0, false, true},
+      {"fy 2.0 is still inside", 200.0, 3.0, 1.0, -1.0, false, false},
+      // Already beyond a wall and on the way back: turning it would send it out again.
+      {"beyond the right wall moving in", 633.0, 300.0, -1.0, -1.0, false, false},
+      {"beyond the ceiling moving down", 200.0, 0.5, 1.0, 1.0, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    game = GameState{};
+    game.ballCount = 7;
+    PlaceBall(0, c.fx, c.fy, c.vx, c.vy);
+    PlaceBall(3, 300.0, 400.0, 1.0, -1.0);  // a bystander, clear of every wall
+    PlaceCapsule(0, PowerUpKind::Life, 0, 100.0, 0.5);
+    MoveBalls();
+
+    bool nested = c.reversesX || c.reversesY;
+    EXPECT_EQ(game.balls.vx[0], c.reversesX ? -c.vx : c.vx);
+    EXPECT_EQ(game.balls.vy[0], c.reversesY ? -c.vy : c.vy);
+    // The reversed coordinate comes back exactly; the other takes a second step.
+    EXPECT_EQ(game.balls.fx[0], c.reversesX ? c.fx : nested ? c.fx + c.vx + c.vx : c.fx + c.vx);
+    EXPECT_EQ(game.balls.fy[0], c.reversesY ? c.fy : nested ? c.fy + c.vy + c.vy : c.fy + c.vy);
+    EXPECT_EQ(game.balls.x[0], static_cast<int32_t>(game.balls.fx[0]));
+    EXPECT_EQ(game.balls.y[0], static_cast<int32_t>(game.balls.fy[0]));
+    // Every other ball and every capsule gets the extra step too.
+    EXPECT_EQ(game.balls.fx[3], nested ? 302.0 : 301.0);
+    EXPECT_EQ(game.powerUps[0].y, nested ? 101.0 : 100.5);
+  }
+}
+
+// Right wall and ceiling in one step: the side-wall pass carries the ball a
+// second step above the ceiling before its ceiling test. It must come back
+// down in the next pass instead of swinging outside, one nested pass deeper
+// each time, until the stack gives out.
+TEST_F(Balls, CornerContactComesBackWithoutEndlessNesting) {
+  game.ballCount = 7;
+  PlaceBall(0, 629.5, 2.5, 1.6, -1.0);
+  PlaceCapsule(0, PowerUpKind::Life, 0, 100.0, 0.5);
+  MoveBalls();
+  EXPECT_EQ(game.balls.vx[0], -1.6);
+  EXPECT_EQ(game.balls.vy[0], 1.0);
+  EXPECT_EQ(game.balls.fx[0], 629.5 + 1.6 - 1.6 - 1.6);
+  EXPECT_EQ(game.balls.fy[0], 1.5);
+  EXPECT_EQ(game.powerUps[0].y, 101.5);  // the pass and its two nested passes
+  MoveBalls();
+  EXPECT_EQ(game.balls.fy[0], 2.5);
+  EXPECT_EQ(game.balls.vy[0], 1.0);
+}
+
+TEST_F(Balls, FloorLosesTheBallForTwentyFivePoints) {
+  struct Case {
+    double fy;
+    bool lost;
+  } cases[] = {{469.5, false}, {470.5, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fy);
+    game = GameState{};
+    game.ballCount = 7;
+    game.score = 10;
+    PlaceBall(6, 100.0, c.fy, 1.0, 0.5, 1);
+    MoveBalls();
+    EXPECT_EQ(game.balls.active[6], c.lost ? 0 : 1);
+    EXPECT_EQ(game.balls.piercing[6], c.lost ? 0 : 1);
+    EXPECT_EQ(game.score, c.lost ? -15 : 10);
+    EXPECT_EQ(AllBallsLost(), c.lost ? 1 : 0);
+  }
+}
+
+TEST_F(Balls, LostBallStillCatchesCapsules) {
+  game.ballCount = 7;
+  PlaceBall(0, 100.0, 470.5, 1.0, 0.5);
+  PlaceCapsule(0, PowerUpKind::Life, game.paddleX, 440.0, 0.5);
+  MoveBalls();
+  EXPECT_EQ(game.balls.active[0], 0);
+  EXPECT_EQ(game.lives, 4);
+  EXPECT_EQ(game.score, -25 + 10);
+}
+
+TEST_F(Balls, BallsFromACaughtCapsuleMoveInTheSamePass) {
+  game.ballCount = 7;
+  PlaceBall(0, 100.0, 300.0, 1.0, -1.0);
+  PlaceCapsule(0, PowerUpKind::BallsPlus2, game.paddleX, 440.0, 0.5);
+  MoveBalls();
+  ASSERT_EQ(game.ballCount, 9);
+  std::vector<int32_t> draws = DrawsFrom(kPlaySeed, 6);
+  for (int32_t slot = 7; slot <= 8; ++slot) {
+    SCOPED_TRACE(slot);
+    size_t first = 3 * (slot - 7);
+    double vx = draws[first + 2] % 10 + 1 > 5 ? -1.0 : 1.0;
+    EXPECT_EQ(game.balls.fx[slot], draws[first] % 600 + 20 + vx);
+    EXPECT_EQ(game.balls.fy[slot], draws[first + 1] % 120 + 320 - 1.0);
+  }
+  EXPECT_EQ(PlayedSlots(), std::vector<int>{10});
+}
+
+TEST_F(Balls, AllBallsLostLooksOnlyBelowTheCount) {
+  game.ballCount = 7;
+  PlaceBall(7, 100.0, 100.0, 1.0, 1.0);
+  PlaceBall(99, 100.0, 100.0, 1.0, 1.0);
+  EXPECT_EQ(AllBallsLost(), 1);
+  game.ballCount = 8;
+  EXPECT_EQ(AllBallsLost(), 0);
+  game.ballCount = 0;
+  EXPECT_EQ(AllBallsLost(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,205 @@
+// The score table file: its reading, its safe rewrite, and the screen that
+// shows it.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "screens/front_end.h"
+#include "screens/high_scores.h"
+#include "screens_fixture.h"
+
+namespace screens_test {
+namespace {
+
+using HighScoreTable = ScreensTest;
+
+using Entries = std::vector<std::pair<std::string, int>>;
+
+// The bytes of a table file as the game writes it.
+std::string TableBytes(const Entries& entries) {
+  std::string bytes;
+  for (const auto& [name, score] : entries) bytes += name + " " + std::to_string(score) + "\r\n";
+  return bytes + "\xA9\r\n";
+}
+
+const Entries kTen = {{"ANN", 1000}, {"BEN", 900}, {"CAT", 800}, {"DAN", 700}, {"EVE", 600},
+                      {"FAY", 500},  {"GUS", 400}, {"HAL", 300}, {"IVY", 200}, {"JO", 100}};
+
+Entries ReadTable() {
+  HighScoreEntry table[kHighScorePlaces];
+  ReadHighScoreTable(table);
+  Entries entries;
+  for (const HighScoreEntry& e : table) entries.emplace_back(e.name, e.score);
+  return entries;
+}
+
+std::string ScoreRow(int line) { return std::string(game.scoreLines[line], strnlen(game.scoreLines[line], 80)); }
+
+TEST_F(HighScoreTable, InsertMovesTheLowerPlacesDownAndRewritesTheFile) {
+  struct Case {
+    int place;
+    Entries expected;
+  };
+  const std::vector<Case> cases = {
+      {1, {{"NEW", 1234}, {"ANN", 1000}, {"BEN", 900}, {"CAT", 800}, {"DAN", 700}, {"EVE", 600}, {"FAY", 500},
+           {"GUS", 400}, {"HAL", 300}, {"IVY", 200}}},
+      {9, {{"ANN", 1000}, {"BEN", 900}, {"CAT", 800}, {"DAN", 700}, {"EVE", 600}, {"FAY", 500}, {"GUS", 400},
+           {"HAL", 300}, {"NEW", 1234}, {"IVY", 200}}},
+      {10, {{"ANN", 1000}, {"BEN", 900}, {"CAT", 800}, {"DAN", 700}, {"EVE", 600}, {"FAY", 500}, {"GUS", 400},
+            {"HAL", 300}, {"IVY", 200}, {"NEW", 1234}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "place " << c.place);
+    WriteFile(MapsFile("scores.file"), TableBytes(kTen));
+    game.score = 1234;
+    InsertHighScore("NEW", c.place);
+    EXPECT_EQ(ReadFile(MapsFile("scores.file")), TableBytes(c.expected));
+  }
+  // Only the table itself is left in the folder.
+  size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder_ / "maps")) files += entry.is_regular_file();
+  EXPECT_EQ(files, 1u);
+}
+
+TEST_F(HighScoreTable, AnEmptyNameIsWrittenAndReadBack) {
+  WriteFile(MapsFile("scores.file"), TableBytes(kTen));
+  game.score = 750;
+  InsertHighScore("", 4);
+  std::string bytes = ReadFile(MapsFile("scores.file"));
+  EXPECT_NE(bytes.find("\r\n 750\r\n"), std::string::npos);
+  Entries table = ReadTable();
+  EXPECT_EQ(table[3], (std::pair<std::string, int>{"", 750}));
+  EXPECT_EQ(table[4], (std::pair<std::string, int>{"DAN", 700}));
+  EXPECT_EQ(table[9], (std::pair<std::string, int>{"IVY", 200}));
+
+  HighScoresTick();
+  EXPECT_EQ(ScoreRow(3), std::string(26, ' ') + "750");
+  EXPECT_EQ(TextAt(200 + 26 * 8, 150, 4), "750.");
+}
+
+// Files the game did not write itself: whatever can be read is kept, every
+// place after it is empty, and a rewrite makes a complete table again.
+TEST_F(HighScoreTable, DamagedFilesGiveEmptyPlaces) {
+  struct Case {
+    const char* what;
+    std::string bytes;  // empty: no file
+    Entries readable;   // the leading places read; the rest must be empty
+  };
+  const std::string name35(35, 'N');
+  const std::vector<Case> cases = {
+      {"no file", "", {}},
+      {"three entries", "ANN 1000\r\nBEN 900\r\nCAT 800\r\n\xA9\r\n", {{"ANN", 1000}, {"BEN", 900}, {"CAT", 800}}},
+      {"no terminator, no last break", "ANN 1000\nBEN 900", {{"ANN", 1000}, {"BEN", 900}}},
+      {"a score that is not a number", "ANN 1000\nBEN lots\nCAT 800\n", {{"ANN", 1000}}},
+      {"an overlong name", name35 + " 950\nBEN 900\n", {{std::string(29, 'N'), 950}, {"BEN", 900}}},
+      {"a 29-character name", "ANN 1000\n" + std::string(29, 'M') + " 940\nBEN 900\n",
+       {{"ANN", 1000}, {std::string(29, 'M'), 940}, {"BEN", 900}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(MapsFile("scores.file"));
+    if (!c.bytes.empty()) WriteFile(MapsFile("scores.file"), c.bytes);
+    Entries table = ReadTable();
+    Entries expected = c.readable;
+    expected.resize(kHighScorePlaces, {"", 0});
+    EXPECT_EQ(table, expected);
+
+    // A rewrite with the new entry below the readable ones gives ten entries.
+    game.score = 5;
+    int place = static_cast<int>(c.readable.size()) + 1;
+    InsertHighScore("NEW", place);
+    expected.insert(expected.begin() + place - 1, {"NEW", 5});
+    expected.resize(kHighScorePlaces);
+    EXPECT_EQ(ReadFile(MapsFile("scores.file")), TableBytes(expected));
+  }
+}
+
+TEST_F(HighScoreTable, AFailedRewriteLeavesTheOldTable) {
+  const std::string old = TableBytes(kTen);
+  for (long bytesBeforeFailure : {0L, 1L, 40L, 80L}) {
+    SCOPED_TRACE(testing::Message() << "writes fail after " << bytesBeforeFailure << " bytes");
+    WriteFile(MapsFile("scores.file"), old);
+    InjectTextWriteFailure(bytesBeforeFailure);
+    game.score = 5000;
+    InsertHighScore("NEW", 1);  // the game goes on
+    InjectTextWriteFailure(-1);
+    EXPECT_EQ(ReadFile(MapsFile("scores.file")), old);
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_ / "maps")) files += entry.is_regular_file();
+    EXPECT_EQ(files, 1u) << "a temporary file was left behind";
+  }
+}
+
+TEST_F(HighScoreTable, ScreenPadsNamesToTheScoreColumn) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<std::string> rows;  // the first rows; all later rows stay empty
+  };
+  const std::string pad22(22, ' ');
+  const std::vector<Case> cases = {
+      {"one entry", "BOB 500\r\n\xA9\r\n", {"BOB" + pad22 + " 500"}},
+      {"several spaces", "BOB   500\n", {"BOB" + pad22 + " 500"}},
+      {"an empty name", " 75\n", {std::string(26, ' ') + "75"}},
+      {"a name past column 25", "ABCDEFGHIJKLMNOPQRSTUVWXYZ0 7\n", {"ABCDEFGHIJKLMNOPQRSTUVWXY 7"}},
+      {"no terminator", "A 1\nB 2", {"A" + std::string(24, ' ') + " 1", "B" + std::string(24, ' ') + " 2"}},
+      {"nothing after the terminator", "A 1\n\xA9\nB 2\n", {"A" + std::string(24, ' ') + " 1"}},
+      {"an 85-character line wraps", std::string(85, 'x'), {std::string(80, 'x'), "xxxxx"}},
+      {"no file", "", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(MapsFile("scores.file"));
+    if (!c.bytes.empty()) WriteFile(MapsFile("scores.file"), c.bytes);
+    memset(game.scoreLines, 0, sizeof game.scoreLines);
+    game.scoresLoaded = game.scoreLine = game.scoreColumn = 0;
+    game.screen = Screen::HighScores;
+    HighScoresTick();
+    EXPECT_EQ(game.scoresLoaded, 1);
+    for (int line = 0; line < kScoreLines; ++line) {
+      std::string expected = line < static_cast<int>(c.rows.size()) ? c.rows[line] : "";
+      EXPECT_EQ(ScoreRow(line), expected) << "line " << line;
+    }
+  }
+}
+
+TEST_F(HighScoreTable, ScreenLayoutAndGridOverflow) {
+  std::string many;
+  for (int i = 0; i < 30; ++i) many += "P" + std::to_string(i) + " " + std::to_string(i) + "\n";
+  WriteFile(MapsFile("scores.file"), many);
+  HighScoresTick();
+  EXPECT_EQ(TextAt(276, 25, 11), "HIGH.SCORES");
+  EXPECT_EQ(TextAt(200, 100, 31), "PLAYER....................SCORE");
+  EXPECT_EQ(TextAt(200, 120, 2), "P0");
+  EXPECT_EQ(TextAt(408, 120, 1), "0");  // under the S of SCORE
+  EXPECT_EQ(TextAt(200, 120 + 10 * 19, 3), "P19");
+  EXPECT_EQ(game.scoreLine, 20);
+  EXPECT_EQ(TextAt(212, 400, 5), "PRESS");
+}
+
+TEST_F(HighScoreTable, LeavingBlanksTheGridAndTheNextVisitShowsARewrite) {
+  WriteFile(MapsFile("scores.file"), TableBytes(kTen));
+  HighScoresTick();
+  EXPECT_EQ(ScoreRow(0).substr(0, 3), "ANN");
+  HeadlessSetKey(VK_SPACE, true);
+  HighScoresTick();
+  HeadlessSetKey(VK_SPACE, false);
+  EXPECT_EQ(game.screen, Screen::Menu);
+  EXPECT_EQ(game.scoresLoaded, 0);
+  EXPECT_EQ(game.scoreLine, 0);
+  EXPECT_EQ(game.scoreColumn, 0);
+  for (int line = 0; line < kScoreLines; ++line) EXPECT_EQ(ScoreRow(line), " ") << "line " << line;
+
+  game.score = 2000;
+  InsertHighScore("ZED", 1);
+  game.screen = Screen::HighScores;
+  HighScoresTick();
+  EXPECT_EQ(ScoreRow(0), "ZED" + std::string(22, ' ') + " 2000");
+  EXPECT_EQ(ScoreRow(9), "IVY" + std::string(22, ' ') + " 200");
+  EXPECT_EQ(ScoreRow(10), " ");
+  EXPECT_EQ(TextAt(200, 120, 3), "ZED");
+  EXPECT_EQ(TextAt(408, 120, 4), "2000");
+}
+
+}  // namespace
+}  // namespace screens_test
