@@ -17,8 +17,15 @@ build: deps
 run: build
 	cd $(BUILD)/run && exec ../zorpa
 
+# Every test, then the whole suite again built with AddressSanitizer and
+# UndefinedBehaviorSanitizer (bounds checks included). The real-window tests
+# run once, on the plain build.
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORPA_SANITIZE=ON >/dev/null
+	@cmake --build $(BUILD)-asan -j $(JOBS)
+	cd $(BUILD)-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  ctest --output-on-failure -j $(JOBS) -E 'RealDisplay|RealSound'
 
 bench: build
 	$(BUILD)/bench/zorpa_bench

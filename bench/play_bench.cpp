@@ -25,29 +25,32 @@ struct PlaySnapshot {
 
 PlaySnapshot start;
 
-void SetUpBusyField() {
+// Balls at random places and speeds over a field of three-hit bricks. The
+// balls in wallSlots start one step from a wall (side, ceiling, or a corner),
+// so that many nested passes run in the frame besides any the play brings.
+void SetUpBusyField(int32_t wallEvery) {
   game = GameState{};
   game.speedLevel = 7;
   game.paddleX = 0;
   for (int32_t column = 0; column < kGridColumns; ++column) {
-    for (int32_t row = 0; row < kGridRows; ++row) game.bricks[column][row] = 8;  // three hits each
+    for (int32_t row = 0; row < kGridRows; ++row) game.bricks[column][row] = 8;
   }
   game.ballCount = kMaxBalls;
   SeedRandom(7);
+  BallPool& balls = game.balls;
   for (int32_t slot = 0; slot < kMaxBalls; ++slot) {
-    BallPool& balls = game.balls;
     balls.active[slot] = 1;
     balls.fx[slot] = 2.0 + Rand() % 628;
     balls.fy[slot] = 2.0 + Rand() % 460;
     balls.vx[slot] = (Rand() % 2 == 0 ? 1.0 : -1.0) * (0.4 + (Rand() % 5) * 0.4);
     balls.vy[slot] = (Rand() % 2 == 0 ? 1.0 : -1.0) * (0.4 + (Rand() % 5) * 0.4);
-    // Every tenth ball is one step from a side wall or the ceiling.
-    if (slot % 10 == 0) {
-      balls.fx[slot] = slot % 20 == 0 ? 629.5 : 2.5;
-      balls.vx[slot] = slot % 20 == 0 ? 1.6 : -1.6;
-    } else if (slot % 10 == 5) {
-      balls.fy[slot] = 2.5;
-      balls.vy[slot] = -1.2;
+    if (slot % wallEvery == 0) {
+      switch ((slot / wallEvery) % 4) {
+        case 0: balls.fx[slot] = 629.5; balls.vx[slot] = 1.6; break;
+        case 1: balls.fx[slot] = 2.5; balls.vx[slot] = -1.6; break;
+        case 2: balls.fy[slot] = 2.5; balls.vy[slot] = -1.2; break;
+        case 3: balls.fx[slot] = 629.5; balls.vx[slot] = 1.6; balls.fy[slot] = 2.5; balls.vy[slot] = -1.2; break;
+      }
     }
     balls.x[slot] = static_cast<int32_t>(balls.fx[slot]);
     balls.y[slot] = static_cast<int32_t>(balls.fy[slot]);
@@ -74,8 +77,10 @@ void RestoreBusyField() {
   game.speedLevel = 7;
 }
 
+// Every frame starts from the same field, so each iteration runs the same
+// passes: state.range(0) sets how many balls start at a wall.
 void BM_PlayFramePhysics(benchmark::State& state) {
-  SetUpBusyField();
+  SetUpBusyField(static_cast<int32_t>(kMaxBalls / state.range(0)));
   allocations = 0;
   for (auto _ : state) {
     RestoreBusyField();
@@ -87,15 +92,21 @@ void BM_PlayFramePhysics(benchmark::State& state) {
   state.counters["allocations"] = static_cast<double>(allocations);
   if (allocations != 0) state.SkipWithError("the physics allocated memory");
 }
-BENCHMARK(BM_PlayFramePhysics)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+// Four balls at walls is a busy frame of play; twenty at once is a storm.
+BENCHMARK(BM_PlayFramePhysics)
+    ->ArgName("wallBalls")
+    ->Arg(4)
+    ->Arg(20)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 
+// Only the counting changes; the library's delete frees what malloc gave.
 void* operator new(size_t size) {
   if (countingAllocations) ++allocations;
   void* memory = std::malloc(size == 0 ? 1 : size);
   if (memory == nullptr) throw std::bad_alloc();
   return memory;
 }
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, size_t) noexcept { std::free(memory); }

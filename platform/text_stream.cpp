@@ -1,5 +1,6 @@
 #include "platform/text_stream.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,8 @@ namespace {
 
 constexpr int kEndOfFileByte = 26;  // Ctrl-Z: text mode stops reading here
 constexpr int kNoByte = -1;
+constexpr int kRawEnd = -2;
+constexpr size_t kStreamBufferSize = 4096;
 
 enum class StreamMode { Closed, Read, Write, Replace };
 
@@ -24,7 +27,12 @@ struct PathBuffer {
 
 struct TextStream {
   StreamMode mode = StreamMode::Closed;
-  FILE* file = nullptr;
+  // Plain descriptors and a buffer of the stream's own: the C library's FILE
+  // is allocated on open, and a level start must not allocate.
+  int fd = -1;
+  unsigned char buffer[kStreamBufferSize];
+  size_t bufferStart = 0;    // reading: next byte to hand out
+  size_t bufferLength = 0;   // bytes in buffer
   int unreadChar = kNoByte;  // a translated character handed back by ReadTextInt
   int pendingRaw = kNoByte;  // the byte read after a CR that was not an LF
   bool rawEnded = false;     // the file gave its last byte, or an error
@@ -43,11 +51,13 @@ TextStream streamPool[kMaxOpenStreams];
 
 long writeBudget = -1;  // bytes until injected write failures begin; negative: none
 
-TextStream* TakeStream(StreamMode mode, FILE* file) {
+TextStream* TakeStream(StreamMode mode, int fd) {
   for (TextStream& stream : streamPool) {
     if (stream.mode != StreamMode::Closed) continue;
     stream.mode = mode;
-    stream.file = file;
+    stream.fd = fd;
+    stream.bufferStart = 0;
+    stream.bufferLength = 0;
     stream.unreadChar = kNoByte;
     stream.pendingRaw = kNoByte;
     stream.rawEnded = false;
@@ -62,7 +72,7 @@ TextStream* TakeStream(StreamMode mode, FILE* file) {
 
 void GiveBackStream(TextStream* stream) {
   stream->mode = StreamMode::Closed;
-  stream->file = nullptr;
+  stream->fd = -1;
 }
 
 bool IsWriting(const TextStream* stream) {
@@ -80,18 +90,42 @@ int ReadRawByte(TextStream* stream) {
     stream->pendingRaw = kNoByte;
     return c;
   }
-  if (stream->rawEnded) return EOF;
-  int c = getc(stream->file);
-  if (c == EOF) stream->rawEnded = true;
-  return c;
+  if (stream->rawEnded) return kRawEnd;
+  if (stream->bufferStart == stream->bufferLength) {
+    ssize_t n;
+    do n = read(stream->fd, stream->buffer, sizeof stream->buffer);
+    while (n < 0 && errno == EINTR);
+    if (n <= 0) {
+      stream->rawEnded = true;
+      return kRawEnd;
+    }
+    stream->bufferStart = 0;
+    stream->bufferLength = static_cast<size_t>(n);
+  }
+  return stream->buffer[stream->bufferStart++];
+}
+
+// Writes out what the buffer holds; false (and the stream failed) on any error.
+bool FlushBuffer(TextStream* stream) {
+  size_t done = 0;
+  while (!stream->writeFailed && done < stream->bufferLength) {
+    ssize_t n = write(stream->fd, stream->buffer + done, stream->bufferLength - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) stream->writeFailed = true;
+    else done += static_cast<size_t>(n);
+  }
+  stream->bufferLength = 0;
+  return !stream->writeFailed;
 }
 
 bool PutByte(TextStream* stream, int c) {
   if (stream->writeFailed) return false;
-  if (writeBudget == 0 || putc(c, stream->file) == EOF) {
+  if (writeBudget == 0) {
     stream->writeFailed = true;
     return false;
   }
+  if (stream->bufferLength == sizeof stream->buffer && !FlushBuffer(stream)) return false;
+  stream->buffer[stream->bufferLength++] = static_cast<unsigned char>(c);
   if (writeBudget > 0) --writeBudget;
   return true;
 }
@@ -120,20 +154,20 @@ void AbandonReplace(TextStream* stream) {
 TextStream* OpenTextStream(const char* path, const char* mode) {
   if (path == nullptr || mode == nullptr) return nullptr;
   StreamMode streamMode;
-  const char* fileMode;
+  int flags;
   if (strcmp(mode, "r") == 0) {
     streamMode = StreamMode::Read;
-    fileMode = "rbe";
+    flags = O_RDONLY | O_CLOEXEC;
   } else if (strcmp(mode, "w") == 0) {
     streamMode = StreamMode::Write;
-    fileMode = "wbe";
+    flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
   } else {
     return nullptr;
   }
-  FILE* file = fopen(path, fileMode);
-  if (file == nullptr) return nullptr;
-  TextStream* stream = TakeStream(streamMode, file);
-  if (stream == nullptr) fclose(file);
+  int fd = open(path, flags, 0666);
+  if (fd < 0) return nullptr;
+  TextStream* stream = TakeStream(streamMode, fd);
+  if (stream == nullptr) close(fd);
   return stream;
 }
 
@@ -146,7 +180,7 @@ int ReadTextChar(TextStream* stream) {
   }
   if (stream->ended) return kEndOfText;
   int c = ReadRawByte(stream);
-  if (c == EOF || c == kEndOfFileByte) {
+  if (c == kRawEnd || c == kEndOfFileByte) {
     stream->ended = true;
     return kEndOfText;
   }
@@ -154,7 +188,7 @@ int ReadTextChar(TextStream* stream) {
     int next = ReadRawByte(stream);
     if (next == '\n') return '\n';
     // A lone CR is kept; the byte after it is read in its own turn.
-    if (next != EOF) stream->pendingRaw = next;
+    if (next != kRawEnd) stream->pendingRaw = next;
   }
   return c;
 }
@@ -204,7 +238,9 @@ bool WriteText(TextStream* stream, const char* text, size_t length) {
 
 bool CloseTextStream(TextStream* stream) {
   if (stream == nullptr || stream->mode == StreamMode::Closed) return false;
-  bool ok = fclose(stream->file) == 0;
+  bool ok = true;
+  if (stream->mode == StreamMode::Write) ok = FlushBuffer(stream);
+  if (close(stream->fd) != 0) ok = false;
   if (stream->mode == StreamMode::Replace) {
     AbandonReplace(stream);
     return false;
@@ -231,16 +267,9 @@ TextStream* OpenTextStreamForReplace(const char* path) {
     umask(mask);
     permissions = 0666 & ~mask;
   }
-  FILE* file = nullptr;
-  if (fchmod(fd, permissions) == 0) file = fdopen(fd, "wb");
-  if (file == nullptr) {
-    close(fd);
-    unlink(temporary.text);
-    return nullptr;
-  }
-  TextStream* stream = TakeStream(StreamMode::Replace, file);
+  TextStream* stream = fchmod(fd, permissions) == 0 ? TakeStream(StreamMode::Replace, fd) : nullptr;
   if (stream == nullptr) {
-    fclose(file);
+    close(fd);
     unlink(temporary.text);
     return nullptr;
   }
@@ -255,8 +284,8 @@ bool CommitTextStream(TextStream* stream) {
     CloseTextStream(stream);
     return false;
   }
-  bool ok = !stream->writeFailed && fflush(stream->file) == 0 && fsync(fileno(stream->file)) == 0;
-  if (fclose(stream->file) != 0) ok = false;
+  bool ok = FlushBuffer(stream) && fsync(stream->fd) == 0;
+  if (close(stream->fd) != 0) ok = false;
   if (ok && rename(stream->temporary.text, stream->target.text) != 0) ok = false;
   if (!ok) {
     AbandonReplace(stream);

@@ -75,10 +75,10 @@ void ApplyCapsule(PowerUpKind kind) {
 
 }  // namespace
 
+// A full pool creates nothing, draws nothing and gives no points.
 void SpawnPowerUp(int32_t column, double row) {
   for (PowerUp& capsule : game.powerUps) {
     if (capsule.active != 0) continue;
-    // A full pool creates nothing and draws nothing.
     const CapsuleKind& entry = PickCapsuleKind(Rand() % kKindRoll + 1);
     capsule.active = 1;
     capsule.x = game.brickWidth * column;

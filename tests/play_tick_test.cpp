@@ -7,6 +7,7 @@
 #include "core/main_loop.h"
 #include "platform/headless/headless.h"
 #include "platform/random.h"
+#include "platform/surface.h"
 #include "play/balls.h"
 #include "play/level.h"
 #include "play/play_tick.h"
@@ -248,6 +249,9 @@ TEST_F(PlayTickRules, WholeGameFromLevelOneToGameOver) {
   EXPECT_EQ(std::count(sounds.begin(), sounds.end(), 12), 1);
   EXPECT_GT(std::count(sounds.begin(), sounds.end(), 11), 0);
   EXPECT_GT(HeadlessFramesPresented(), 100u);
+  Release(game.backBuffer);
+  Release(game.frontSurface);
+  Release(game.directDraw);
 }
 
 }  // namespace

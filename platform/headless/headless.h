@@ -67,3 +67,7 @@ void HeadlessFailAudio(bool fail);
 void HeadlessResetAudio();
 // The bytes a buffer holds (as committed by Unlock).
 const std::vector<uint8_t>* HeadlessSoundBytes(const SoundBuffer* buffer);
+// Frees every buffer made so far, and the plays that name them. Only for a
+// caller that holds none of them any more: a loader fed millions of files
+// would otherwise keep every one.
+void HeadlessFreeSoundBuffers();

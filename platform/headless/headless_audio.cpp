@@ -112,3 +112,8 @@ const std::vector<uint8_t>* HeadlessSoundBytes(const SoundBuffer* buffer) {
   if (buffer == nullptr || !buffer->committed) return nullptr;
   return &buffer->bytes;
 }
+
+void HeadlessFreeSoundBuffers() {
+  plays.clear();
+  buffers.clear();
+}

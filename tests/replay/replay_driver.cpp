@@ -62,14 +62,26 @@ int KeyCode(std::string name) {
   std::exit(2);
 }
 
-// Under the lowest ball that is coming down, so a recorded level can be played out.
+// Under the lowest ball that is coming down, so a recorded level can be played
+// out; the point of contact moves along the paddle now and then, so the balls
+// leave at every angle instead of settling into one path.
 void FollowLowestBall() {
   int best = -1;
   for (int i = 0; i < game.ballCount; ++i) {
     if (game.balls.active[i] != 1 || game.balls.vy[i] <= 0.0) continue;
     if (best < 0 || game.balls.y[i] > game.balls.y[best]) best = i;
   }
-  if (best >= 0) HeadlessSetPointer(game.balls.x[best] - 24, 440);
+  int offset = 4 + 10 * static_cast<int>((HeadlessFramesPresented() / 97) % 6);
+  if (best >= 0) HeadlessSetPointer(game.balls.x[best] - offset, 440);
+}
+
+// The score table as the session left it, so a changed rewrite shows too.
+uint64_t DigestTableFile() {
+  std::ifstream in("maps/scores.file", std::ios::binary);
+  uint64_t value = 1469598103934665603ull;
+  char c;
+  while (in.get(c)) value = (value ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  return value;
 }
 
 }  // namespace
@@ -150,7 +162,7 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(DigestGameState()));
     return 0;
   }
-  std::printf("end frame %llu digest %016llx\n", static_cast<unsigned long long>(HeadlessFramesPresented()),
-              static_cast<unsigned long long>(DigestGameState()));
+  std::printf("end frame %llu digest %016llx table %016llx\n", static_cast<unsigned long long>(HeadlessFramesPresented()),
+              static_cast<unsigned long long>(DigestGameState()), static_cast<unsigned long long>(DigestTableFile()));
   return 0;
 }

@@ -7,8 +7,11 @@ driver=$1 run=$2 session=$3 expected=$4 mode=${5:-}
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 cp -r "$run"/. "$scratch"/
-# Sessions start from the shipped score table, whatever a player has made of theirs.
-cp "$(dirname "$session")/scores.file" "$scratch/maps/scores.file"
+# Sessions start from a known score table (NAME.scores, or the shared one),
+# whatever a player has made of theirs.
+table="${session%.session}.scores"
+[ -f "$table" ] || table="$(dirname "$session")/scores.file"
+cp "$table" "$scratch/maps/scores.file"
 (cd "$scratch" && "$driver" "$session" "$scratch") > "$scratch/digests.txt"
 if [ "$mode" = --record ]; then
   cp "$scratch/digests.txt" "$expected"

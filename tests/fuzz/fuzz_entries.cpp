@@ -1,0 +1,317 @@
+#include "tests/fuzz/fuzz_entries.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "core/game_state.h"
+#include "core/main_loop.h"
+#include "platform/bmp.h"
+#include "platform/headless/headless.h"
+#include "platform/surface.h"
+#include "play/level.h"
+#include "render/display.h"
+#include "screens/game_over.h"
+#include "screens/help.h"
+#include "screens/high_scores.h"
+#include "sound/sound.h"
+
+namespace {
+
+constexpr const char* kBitmapFile = "gfx/fuzz.bmp";
+constexpr const char* kWaveFile = "sounds/fuzz.wav";
+constexpr int32_t kFuzzLevel = 1;
+constexpr const char* kMapFile = "maps/1.map";
+constexpr const char* kScoresFile = "maps/scores.file";
+constexpr const char* kHelpFile = "maps/help.file";
+
+constexpr int kLetterSheetWidth = 752;
+constexpr int kLetterSheetHeight = 80;
+constexpr int kNumberSheetWidth = 40;
+constexpr int kNumberSheetHeight = 80;
+
+// The sizes at which the game loads its pictures; each input is tried at one.
+struct PictureSize {
+  int width;
+  int height;
+};
+constexpr PictureSize kPictureSizes[] = {{32, 32}, {640, 480}, {752, 80}, {40, 80},
+                                         {64, 160}, {8, 8},     {64, 16},  {18, 32}};
+
+// Scores a finished game may carry into the table, the extremes included.
+constexpr int32_t kFinalScores[] = {0, 1, 500, 1000000, INT32_MAX, INT32_MIN, -1, 123456};
+
+constexpr const char* kSoundMessages[] = {
+    "Error: LoadDirectSound mmioOpen",
+    "Error: LoadDirectSound mmioRead",
+    "Error: LoadDirectSound CreateSoundBuffer",
+};
+
+constexpr char kTableEnd[] = "\xA9\r\n";
+// Names the game types are made of these characters only (never a space).
+constexpr int kLowestNameChar = 33;
+constexpr int kHighestNameChar = 124;
+
+std::filesystem::path startFolder;
+std::filesystem::path scratchFolder;
+bool prepared = false;
+// The record as it stands after the devices came up; every input starts from it.
+GameState preparedGame;
+
+// A cheap spread of the input, to pick sizes and scores without taking bytes
+// away from what the reader sees.
+uint32_t HashInput(const uint8_t* data, size_t size) {
+  uint32_t hash = 2166136261u;
+  for (size_t i = 0; i < size; ++i) hash = (hash ^ data[i]) * 16777619u;
+  return hash;
+}
+
+bool WriteInput(const char* path, const uint8_t* data, size_t size) {
+  FILE* file = fopen(path, "wb");
+  if (file == nullptr) return false;
+  bool ok = fwrite(data, 1, size, file) == size;
+  return fclose(file) == 0 && ok;
+}
+
+std::string ReadWhole(const char* path) {
+  std::string bytes;
+  FILE* file = fopen(path, "rb");
+  if (file == nullptr) return bytes;
+  char chunk[4096];
+  size_t got;
+  while ((got = fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, got);
+  fclose(file);
+  return bytes;
+}
+
+Surface* MakeSheet(int width, int height) {
+  SurfaceDesc desc{};
+  desc.flags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
+  desc.caps = DDSCAPS_OFFSCREENPLAIN;
+  desc.width = static_cast<uint32_t>(width);
+  desc.height = static_cast<uint32_t>(height);
+  Surface* surface = nullptr;
+  if (CreateSurface(game.directDraw, &desc, &surface) != DD_OK) return nullptr;
+  for (size_t i = 0; i < surface->pixels.size(); ++i) surface->pixels[i] = static_cast<uint16_t>(i | 1);
+  ColorKey key{0, 0};
+  SetColorKey(surface, DDCKEY_SRCBLT, &key);
+  return surface;
+}
+
+// The backend keeps every message box; a reset now and then keeps that record
+// small without paying for a reset on every input.
+constexpr size_t kBoxesBeforeReset = 256;
+size_t boxesBefore = 0;
+
+void StartInput() {
+  game = preparedGame;
+  if (HeadlessMessageBoxes().size() > kBoxesBeforeReset) HeadlessReset();
+  HeadlessFailAudio(false);
+  boxesBefore = HeadlessMessageBoxes().size();
+}
+
+size_t NewBoxes() { return HeadlessMessageBoxes().size() - boxesBefore; }
+const std::string& LastBox() { return HeadlessMessageBoxes().back(); }
+
+bool IsTerminated(const char* text, size_t size) { return memchr(text, '\0', size) != nullptr; }
+
+// The bytes InsertHighScore must leave: the old table with the new entry at
+// its place, in the format the game writes.
+std::string ExpectedTable(const HighScoreEntry old[kHighScorePlaces], const char* name, int32_t score,
+                          int32_t place) {
+  HighScoreEntry table[kHighScorePlaces];
+  memcpy(table, old, sizeof table);
+  for (int32_t q = kHighScorePlaces - 1; q >= place; --q) table[q] = table[q - 1];
+  snprintf(table[place - 1].name, sizeof table[place - 1].name, "%s", name);
+  table[place - 1].score = score;
+  std::string bytes;
+  for (const HighScoreEntry& entry : table) {
+    char line[64];
+    snprintf(line, sizeof line, "%.*s %d\r\n", kHighScoreNameSize - 1, entry.name, entry.score);
+    bytes += line;
+  }
+  return bytes + kTableEnd;
+}
+
+const char* CheckTableNames(const HighScoreEntry table[kHighScorePlaces]) {
+  for (int32_t place = 0; place < kHighScorePlaces; ++place) {
+    if (!IsTerminated(table[place].name, sizeof table[place].name)) return "a table name has no end mark";
+  }
+  return nullptr;
+}
+
+// Types a short name through the name-entry keys and commits it.
+void TypeName(uint32_t hash) {
+  for (int i = 0; i < 3; ++i) TranslateKey(VK_A + static_cast<int32_t>((hash >> (5 * i)) % 26));
+  TranslateKey(VK_RETURN);
+}
+
+}  // namespace
+
+bool PrepareFuzzFolder() {
+  if (prepared) return true;
+  startFolder = std::filesystem::current_path();
+  // A memory-backed folder keeps the table's flush to disk from slowing every run.
+  std::string pattern = (access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + std::string("/zorpa-fuzz-XXXXXX");
+  if (mkdtemp(pattern.data()) == nullptr) return false;
+  scratchFolder = pattern;
+  std::filesystem::current_path(scratchFolder);
+  for (const char* folder : {"gfx", "sounds", "maps"}) std::filesystem::create_directory(folder);
+
+  HeadlessReset();
+  game = GameState{};
+  if (!CreateMainWindow() || !InitDirectDraw()) return false;
+  game.lettersImage = MakeSheet(kLetterSheetWidth, kLetterSheetHeight);
+  game.numbersImage = MakeSheet(kNumberSheetWidth, kNumberSheetHeight);
+  preparedGame = game;
+  prepared = true;
+  return true;
+}
+
+void LeaveFuzzFolder() {
+  if (!prepared) return;
+  std::filesystem::current_path(startFolder);
+  std::error_code ignored;
+  std::filesystem::remove_all(scratchFolder, ignored);
+  prepared = false;
+}
+
+const char* FuzzBitmap(const uint8_t* data, size_t size) {
+  StartInput();
+  Bitmap picture;
+  if (DecodeBmp(data, size, &picture)) {
+    if (picture.width <= 0 || picture.height <= 0 ||
+        picture.pixels.size() != static_cast<size_t>(picture.width) * picture.height)
+      return "a decoded picture does not match its size";
+  } else if (!picture.pixels.empty() || picture.width != 0 || picture.height != 0) {
+    return "a refused picture is not empty";
+  }
+
+  if (!WriteInput(kBitmapFile, data, size)) return nullptr;
+  const PictureSize& wanted = kPictureSizes[HashInput(data, size) % std::size(kPictureSizes)];
+  Surface* surface = LoadBitmapSurface(game.directDraw, kBitmapFile, wanted.width, wanted.height);
+  if (surface == nullptr) return "no surface for a picture";
+  const char* fault = nullptr;
+  if (surface->width != wanted.width || surface->height != wanted.height ||
+      surface->pixels.size() != static_cast<size_t>(wanted.width) * wanted.height) {
+    fault = "a picture's surface is not the size asked for";
+  } else {
+    uint16_t corner = surface->pixels[0];
+    SetSurfaceColorKey(surface, 0);
+    if (!surface->hasColorKey || surface->colorKey != 0) fault = "black does not key as pixel value 0";
+    if (surface->pixels[0] != corner) fault = "keying a picture changed its corner";
+  }
+  Release(surface);
+  return fault;
+}
+
+const char* FuzzWave(const uint8_t* data, size_t size) {
+  StartInput();
+  if (!WriteInput(kWaveFile, data, size)) return nullptr;
+  const char* fault = nullptr;
+  InitDirectSound();
+  LoadDirectSound(EffectSlot{0}, kWaveFile);
+  SoundBuffer* buffer = game.effectBuffers[0];
+  if (buffer != nullptr) {
+    const std::vector<uint8_t>* bytes = HeadlessSoundBytes(buffer);
+    if (NewBoxes() != 0) fault = "a sound loaded with an error shown";
+    if (bytes == nullptr || bytes->empty() || bytes->size() > size) fault = "a sound holds more than its file";
+    PlayEffect(EffectSlot{0});
+    if (HeadlessPlays().size() != 1) fault = "a loaded sound does not play";
+  } else if (NewBoxes() != 1) {
+    fault = "a refused sound did not give exactly one message";
+  } else {
+    bool known = false;
+    for (const char* message : kSoundMessages) known = known || LastBox() == message;
+    if (!known) fault = "a refused sound gave a message of its own";
+  }
+  HeadlessFreeSoundBuffers();
+  game.effectBuffers[0] = nullptr;
+
+  // Without a sound device the file is still read, and nothing is kept.
+  HeadlessFailAudio(true);
+  InitDirectSound();
+  LoadDirectSound(EffectSlot{0}, kWaveFile);
+  if (game.effectBuffers[0] != nullptr) fault = "a sound was kept with no device";
+  HeadlessFreeSoundBuffers();
+  return fault;
+}
+
+const char* FuzzLevelMap(const uint8_t* data, size_t size) {
+  StartInput();
+  if (!WriteInput(kMapFile, data, size)) return nullptr;
+  try {
+    LoadLevelMap(kFuzzLevel);
+  } catch (const HeadlessExit&) {
+    return "a map that is there ended the game";
+  }
+  if (NewBoxes() != 0) return "a map that is there gave a message";
+  IsLevelCleared();
+  return nullptr;
+}
+
+const char* FuzzScoreTable(const uint8_t* data, size_t size) {
+  StartInput();
+  if (!WriteInput(kScoresFile, data, size)) return nullptr;
+  uint32_t hash = HashInput(data, size);
+
+  // The screen's byte-wise reading.
+  game.screen = Screen::HighScores;
+  HighScoresTick();
+  if (game.scoreColumn < 0 || game.scoreColumn >= kScoreColumns) return "the screen's column left its grid";
+
+  HighScoreEntry old[kHighScorePlaces];
+  ReadHighScoreTable(old);
+  if (const char* fault = CheckTableNames(old)) return fault;
+
+  // The place search of a finished game, then its name entry and save.
+  game.screen = Screen::GameOver;
+  game.score = kFinalScores[hash % std::size(kFinalScores)];
+  GameOverTick();
+  int32_t expectedRank = -1;
+  for (int32_t place = 1; place <= kHighScorePlaces && expectedRank == -1; ++place) {
+    if (game.score > old[place - 1].score) expectedRank = place;
+  }
+  if (game.highScoreRank != expectedRank) return "the place search found the wrong place";
+  if (!IsTerminated(game.gameOverMessage, sizeof game.gameOverMessage)) return "the announcement overran";
+  if (expectedRank != -1) {
+    if (game.nameEntryActive != 1) return "a place was found but no name is asked for";
+    TypeName(hash);
+    GameOverTick();
+    if (game.nameEntryState != NameEntryState::Saved) return "the typed name was not saved";
+    if (ReadWhole(kScoresFile) != ExpectedTable(old, game.enteredName, game.score, expectedRank))
+      return "the saved table is not the old one with the new entry";
+  }
+
+  // Any place, with a name made of the input's own name characters.
+  HighScoreEntry before[kHighScorePlaces];
+  ReadHighScoreTable(before);
+  char name[kHighScoreNameSize] = {};
+  size_t length = 0;
+  for (size_t i = 0; i < size && length < kHighScoreNameSize - 1; ++i) {
+    if (data[i] >= kLowestNameChar && data[i] <= kHighestNameChar) name[length++] = static_cast<char>(data[i]);
+  }
+  int32_t place = static_cast<int32_t>((hash >> 8) % kHighScorePlaces) + 1;
+  InsertHighScore(name, place);
+  if (ReadWhole(kScoresFile) != ExpectedTable(before, name, game.score, place))
+    return "the rewritten table is not the old one with the new entry";
+  return nullptr;
+}
+
+const char* FuzzHelpText(const uint8_t* data, size_t size) {
+  StartInput();
+  if (!WriteInput(kHelpFile, data, size)) return nullptr;
+  game.screen = Screen::Help;
+  HelpTick();
+  if (game.helpLoaded != 1) return "the help text was not marked read";
+  if (game.helpLine < 0 || game.helpLine > kHelpLines) return "the help line left its grid";
+  if (game.helpColumn < 0 || game.helpColumn >= kHelpColumns) return "the help column left its grid";
+  HelpTick();
+  return nullptr;
+}
