@@ -29,14 +29,21 @@ namespace {
 
 // Every surface not yet released, so a display loss can reach all of them and
 // Release can refuse a pointer it does not know (a second release, say).
+// Never destroyed, so the objects stay reachable until the process is gone.
 std::vector<Surface*>& LiveSurfaces() {
-  static std::vector<Surface*> live;
-  return live;
+  static std::vector<Surface*>* live = new std::vector<Surface*>();
+  return *live;
 }
 
 bool IsLive(const Surface* surface) {
   const std::vector<Surface*>& live = LiveSurfaces();
   return surface != nullptr && std::find(live.begin(), live.end(), surface) != live.end();
+}
+
+// Every display device made, for the same reason: the process owns them until it ends.
+std::vector<DirectDraw*>& LiveDevices() {
+  static std::vector<DirectDraw*>* live = new std::vector<DirectDraw*>();
+  return *live;
 }
 
 Surface* NewSurface(int width, int height) {
@@ -211,7 +218,9 @@ HRESULT Draw(Surface* dst, const Rect& d, Surface* src, const Rect& s, bool keye
 HRESULT DirectDrawCreate(DirectDraw** directDraw) {
   if (directDraw == nullptr) return DDERR_GENERIC;
   *directDraw = new (std::nothrow) DirectDraw;
-  return *directDraw != nullptr ? DD_OK : DDERR_GENERIC;
+  if (*directDraw == nullptr) return DDERR_GENERIC;
+  LiveDevices().push_back(*directDraw);
+  return DD_OK;
 }
 
 HRESULT SetCooperativeLevel(DirectDraw* directDraw, Window* window, uint32_t) {
@@ -354,9 +363,17 @@ HRESULT Release(Surface* surface) {
 }
 
 HRESULT Release(DirectDraw* directDraw) {
-  if (directDraw == nullptr) return DDERR_GENERIC;
+  std::vector<DirectDraw*>& live = LiveDevices();
+  auto found = std::find(live.begin(), live.end(), directDraw);
+  if (found == live.end()) return DDERR_GENERIC;
+  live.erase(found);
   delete directDraw;
   return DD_OK;
+}
+
+void ReleaseAllSurfaces() {
+  while (!LiveSurfaces().empty()) Release(LiveSurfaces().back());
+  while (!LiveDevices().empty()) Release(LiveDevices().back());
 }
 
 void MarkAllSurfacesLost() {

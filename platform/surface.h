@@ -121,3 +121,7 @@ HRESULT Release(DirectDraw* directDraw);
 // Called by a backend when the display has been lost: every surface reports
 // itself lost until restored.
 void MarkAllSurfacesLost();
+
+// What the end of the process does to the display: every surface and device
+// is freed. For tests that start the game again in the same process.
+void ReleaseAllSurfaces();

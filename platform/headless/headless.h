@@ -47,6 +47,8 @@ void HeadlessFailDisplay(bool fail);
 
 // Message boxes shown so far (each dismissed at once), as "caption: text".
 const std::vector<std::string>& HeadlessMessageBoxes();
+// Forgets the boxes shown so far, and nothing else.
+void HeadlessForgetMessageBoxes();
 
 // Frames shown: every blit onto the primary surface counts as one.
 uint64_t HeadlessFramesPresented();

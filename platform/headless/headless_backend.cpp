@@ -136,6 +136,8 @@ intptr_t DefWindowProcA(Window*, uint32_t, uintptr_t, intptr_t) { return 0; }
 void BeginPaint(Window*) {}
 void EndPaint(Window*) {}
 
+void HeadlessForgetMessageBoxes() { machine.boxes.clear(); }
+
 int MessageBoxA(Window*, const char* text, const char* caption, unsigned) {
   machine.boxes.push_back(std::string(caption) + ": " + text);
   return IDOK;

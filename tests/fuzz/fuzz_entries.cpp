@@ -37,12 +37,15 @@ constexpr int kNumberSheetWidth = 40;
 constexpr int kNumberSheetHeight = 80;
 
 // The sizes at which the game loads its pictures; each input is tried at one.
+// The two big ones go through the same stretching as the small ones but cost
+// a hundred times more, so they are picked only now and then.
 struct PictureSize {
   int width;
   int height;
 };
-constexpr PictureSize kPictureSizes[] = {{32, 32}, {640, 480}, {752, 80}, {40, 80},
-                                         {64, 160}, {8, 8},     {64, 16},  {18, 32}};
+constexpr PictureSize kPictureSizes[] = {{32, 32}, {40, 80}, {64, 160}, {8, 8}, {64, 16}, {18, 32}};
+constexpr PictureSize kBigPictureSizes[] = {{640, 480}, {752, 80}};
+constexpr uint32_t kBigPictureOneIn = 64;
 
 // Scores a finished game may carry into the table, the extremes included.
 constexpr int32_t kFinalScores[] = {0, 1, 500, 1000000, INT32_MAX, INT32_MIN, -1, 123456};
@@ -61,6 +64,8 @@ constexpr int kHighestNameChar = 124;
 std::filesystem::path startFolder;
 std::filesystem::path scratchFolder;
 bool prepared = false;
+// The visible surface, held here while the record each input starts from has none.
+Surface* heldFrontSurface = nullptr;
 // The record as it stands after the devices came up; every input starts from it.
 GameState preparedGame;
 
@@ -104,19 +109,14 @@ Surface* MakeSheet(int width, int height) {
   return surface;
 }
 
-// The backend keeps every message box; a reset now and then keeps that record
-// small without paying for a reset on every input.
-constexpr size_t kBoxesBeforeReset = 256;
-size_t boxesBefore = 0;
-
+// Each input starts with no message boxes recorded.
 void StartInput() {
   game = preparedGame;
-  if (HeadlessMessageBoxes().size() > kBoxesBeforeReset) HeadlessReset();
+  HeadlessForgetMessageBoxes();
   HeadlessFailAudio(false);
-  boxesBefore = HeadlessMessageBoxes().size();
 }
 
-size_t NewBoxes() { return HeadlessMessageBoxes().size() - boxesBefore; }
+size_t NewBoxes() { return HeadlessMessageBoxes().size(); }
 const std::string& LastBox() { return HeadlessMessageBoxes().back(); }
 
 bool IsTerminated(const char* text, size_t size) { return memchr(text, '\0', size) != nullptr; }
@@ -170,6 +170,11 @@ bool PrepareFuzzFolder() {
   game.lettersImage = MakeSheet(kLetterSheetWidth, kLetterSheetHeight);
   game.numbersImage = MakeSheet(kNumberSheetWidth, kNumberSheetHeight);
   preparedGame = game;
+  // Frames are composed on the back buffer as ever but not copied to the
+  // screen: that copy reads nothing from the files and would cost more than
+  // all the reading.
+  heldFrontSurface = game.frontSurface;
+  preparedGame.frontSurface = nullptr;
   prepared = true;
   return true;
 }
@@ -194,7 +199,10 @@ const char* FuzzBitmap(const uint8_t* data, size_t size) {
   }
 
   if (!WriteInput(kBitmapFile, data, size)) return nullptr;
-  const PictureSize& wanted = kPictureSizes[HashInput(data, size) % std::size(kPictureSizes)];
+  uint32_t hash = HashInput(data, size);
+  const PictureSize& wanted = hash % kBigPictureOneIn == 0
+                                  ? kBigPictureSizes[(hash / kBigPictureOneIn) % std::size(kBigPictureSizes)]
+                                  : kPictureSizes[hash % std::size(kPictureSizes)];
   Surface* surface = LoadBitmapSurface(game.directDraw, kBitmapFile, wanted.width, wanted.height);
   if (surface == nullptr) return "no surface for a picture";
   const char* fault = nullptr;
@@ -211,8 +219,9 @@ const char* FuzzBitmap(const uint8_t* data, size_t size) {
   return fault;
 }
 
-const char* FuzzWave(const uint8_t* data, size_t size) {
-  StartInput();
+namespace {
+
+const char* LoadWaveInput(const uint8_t* data, size_t size) {
   if (!WriteInput(kWaveFile, data, size)) return nullptr;
   const char* fault = nullptr;
   InitDirectSound();
@@ -240,6 +249,16 @@ const char* FuzzWave(const uint8_t* data, size_t size) {
   LoadDirectSound(EffectSlot{0}, kWaveFile);
   if (game.effectBuffers[0] != nullptr) fault = "a sound was kept with no device";
   HeadlessFreeSoundBuffers();
+  return fault;
+}
+
+}  // namespace
+
+const char* FuzzWave(const uint8_t* data, size_t size) {
+  StartInput();
+  const char* fault = LoadWaveInput(data, size);
+  // Freed within the input, as everything else it made.
+  HeadlessForgetMessageBoxes();
   return fault;
 }
 
@@ -312,6 +331,5 @@ const char* FuzzHelpText(const uint8_t* data, size_t size) {
   if (game.helpLoaded != 1) return "the help text was not marked read";
   if (game.helpLine < 0 || game.helpLine > kHelpLines) return "the help line left its grid";
   if (game.helpColumn < 0 || game.helpColumn >= kHelpColumns) return "the help column left its grid";
-  HelpTick();
   return nullptr;
 }

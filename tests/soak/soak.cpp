@@ -7,6 +7,7 @@
 #include "core/game_state.h"
 #include "core/main_loop.h"
 #include "platform/headless/headless.h"
+#include "platform/surface.h"
 
 namespace {
 
@@ -46,6 +47,9 @@ SoakResult RunSoak(uint64_t frames, uint32_t inputSeed) {
   int lastLevel = 0;
   Screen lastScreen = Screen::Menu;
   auto start = [&]() {
+    // What ending the process would have freed, before the game starts again.
+    ReleaseAllSurfaces();
+    HeadlessFreeSoundBuffers();
     HeadlessReset();
     HeadlessSetCalendarTime(inputSeed + result.restarts);
     game = GameState{};

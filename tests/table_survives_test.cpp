@@ -1,0 +1,169 @@
+// The score table is the one file the game writes. Whatever happens while it
+// is being rewritten (the process killed at any moment, a full disk), the file
+// must afterwards be a whole table: the old one or a new one, never a part.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <regex>
+#include <string>
+#include <thread>
+
+#include "core/game_state.h"
+#include "core/main_loop.h"
+#include "platform/headless/headless.h"
+#include "platform/text_stream.h"
+#include "render/display.h"
+#include "screens/game_over.h"
+#include "screens/high_scores.h"
+
+namespace {
+
+const std::string kStartingTable =
+    "ACE 25000\r\nNOVA 21500\r\nBLOCKHEAD 18250\r\nPIXIE 15000\r\nZIPPY 12400\r\n"
+    "MAVERICK 9800\r\nLUNA 7300\r\nBOUNCER 5150\r\nROOKIE 3000\r\nNEWBIE 1000\r\n\xA9\r\n";
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+// Ten entries as the game writes them, then the terminator line, and nothing more.
+bool IsWholeTable(const std::string& bytes) {
+  static const std::regex table("([^ \r\n]{0,29} -?[0-9]+\r\n){10}\xA9\r\n");
+  return std::regex_match(bytes, table);
+}
+
+class TableSurvives : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/zorpa-table-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+    std::filesystem::create_directory(folder_ / "maps");
+    WriteFile(Table(), kStartingTable);
+    old_ = std::filesystem::current_path();
+    std::filesystem::current_path(folder_);
+    HeadlessReset();
+    game = GameState{};
+  }
+  void TearDown() override {
+    InjectTextWriteFailure(-1);
+    std::filesystem::current_path(old_);
+    std::filesystem::remove_all(folder_);
+    game = GameState{};
+  }
+  std::filesystem::path Table() const { return folder_ / "maps" / "scores.file"; }
+  // What the folder holds besides the table: a rewrite that failed must not
+  // leave its half-written file behind.
+  int StrayFiles() const {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_ / "maps")) {
+      if (entry.path().filename() != "scores.file") ++count;
+    }
+    return count;
+  }
+
+  std::filesystem::path folder_, old_;
+};
+
+TEST_F(TableSurvives, KilledAtAnyMomentOfARewrite) {
+  std::mt19937 random(20240611);
+  constexpr int kKills = 300;
+  int killedMidWrite = 0;
+  for (int round = 0; round < kKills; ++round) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      alarm(10);  // never outlive a parent that failed to kill
+      for (int32_t write = 0;; ++write) {
+        game.score = 30000 - write % 29000;
+        InsertHighScore(write % 2 ? "RUNNER" : "", 1 + write % 10);
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 4000));
+    ASSERT_EQ(kill(child, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the writer ended by itself";
+
+    std::string bytes = ReadFile(Table());
+    ASSERT_TRUE(IsWholeTable(bytes)) << "after kill " << round << " the table reads:\n" << bytes;
+    // A kill between creating the new file and renaming it leaves that file;
+    // it is never taken for the table. Cleared so each round starts alike.
+    for (const auto& entry : std::filesystem::directory_iterator(folder_ / "maps")) {
+      if (entry.path().filename() != "scores.file") {
+        ++killedMidWrite;
+        std::filesystem::remove(entry.path());
+      }
+    }
+  }
+  // Some kills must have struck during a write, or the test proved nothing.
+  EXPECT_GT(killedMidWrite, 0);
+}
+
+// A disk that fills up: every write beyond a few bytes fails with EFBIG.
+TEST_F(TableSurvives, AFullDiskLeavesTheOldTableAndTheGameGoesOn) {
+  for (rlim_t limit : {rlim_t{0}, rlim_t{1}, rlim_t{40}, rlim_t{100}}) {
+    SCOPED_TRACE("file size limit " + std::to_string(limit));
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      signal(SIGXFSZ, SIG_IGN);
+      rlimit size{limit, limit};
+      setrlimit(RLIMIT_FSIZE, &size);
+      // The whole game-over road: place found, name typed, table saved.
+      if (!CreateMainWindow() || !InitDirectDraw()) _exit(2);
+      game.screen = Screen::GameOver;
+      game.score = 99999;
+      GameOverTick();
+      if (game.highScoreRank != 1 || game.nameEntryActive != 1) _exit(3);
+      TranslateKey(VK_A);
+      TranslateKey(VK_RETURN);
+      GameOverTick();
+      if (game.nameEntryState != NameEntryState::Saved) _exit(4);
+      // And the screen still runs and leaves as ever.
+      HeadlessSetPointer(300, 400);
+      HeadlessSetKey(VK_LBUTTON, true);
+      GameOverTick();
+      _exit(game.screen == Screen::Menu ? 0 : 5);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the game did not survive the failed save";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(ReadFile(Table()), kStartingTable);
+    EXPECT_EQ(StrayFiles(), 0);
+  }
+}
+
+// The same with a failure injected after every possible number of bytes.
+TEST_F(TableSurvives, AWriteFailingAtAnyByteLeavesTheOldTable) {
+  game.score = 99999;
+  for (long budget = 0; budget < static_cast<long>(kStartingTable.size()); ++budget) {
+    InjectTextWriteFailure(budget);
+    InsertHighScore("NEWNAME", 1);
+    ASSERT_EQ(ReadFile(Table()), kStartingTable) << "a failure after " << budget << " bytes";
+    ASSERT_EQ(StrayFiles(), 0);
+  }
+  // With room for the whole table the rewrite goes through.
+  InjectTextWriteFailure(-1);
+  InsertHighScore("NEWNAME", 1);
+  std::string bytes = ReadFile(Table());
+  EXPECT_TRUE(IsWholeTable(bytes));
+  EXPECT_EQ(bytes.substr(0, 14), "NEWNAME 99999\r");
+}
+
+}  // namespace
