@@ -13,3 +13,14 @@ bool IsPlayableSoundFormat(const WaveFormat* format, uint32_t bufferBytes) {
   uint16_t bits = format->bitsPerSample;
   return bits == 8 || bits == 16 || bits == 32;
 }
+
+HRESULT LockBufferBytes(std::vector<uint8_t>* bytes, uint32_t offset, uint32_t count, void** region1, uint32_t* size1,
+                        void** region2, uint32_t* size2) {
+  if (region1 == nullptr || size1 == nullptr) return kFail;
+  if (offset > bytes->size() || count > bytes->size() - offset) return kFail;
+  *region1 = bytes->data() + offset;
+  *size1 = count;
+  if (region2 != nullptr) *region2 = nullptr;
+  if (size2 != nullptr) *size2 = 0;
+  return kOk;
+}

@@ -2,6 +2,7 @@
 // output; the headless backend records every Play for tests.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -54,3 +55,7 @@ HRESULT Release(SoundDevice* device);
 // CreateSoundBuffer fails for anything else, so an unplayable file is reported
 // at load time instead of staying silent.
 bool IsPlayableSoundFormat(const WaveFormat* format, uint32_t bufferBytes);
+
+// The Lock both backends give: one region, straight into the buffer's own bytes.
+HRESULT LockBufferBytes(std::vector<uint8_t>* bytes, uint32_t offset, uint32_t count, void** region1, uint32_t* size1,
+                        void** region2, uint32_t* size2);

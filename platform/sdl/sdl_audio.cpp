@@ -155,13 +155,8 @@ HRESULT CreateSoundBuffer(SoundDevice* target, const SoundBufferDesc* desc, Soun
 
 HRESULT Lock(SoundBuffer* buffer, uint32_t offset, uint32_t bytes, void** region1, uint32_t* size1, void** region2,
              uint32_t* size2, uint32_t /*flags*/) {
-  if (buffer == nullptr || region1 == nullptr || size1 == nullptr) return kFail;
-  if (offset > buffer->bytes.size() || bytes > buffer->bytes.size() - offset) return kFail;
-  *region1 = buffer->bytes.data() + offset;
-  *size1 = bytes;
-  if (region2 != nullptr) *region2 = nullptr;
-  if (size2 != nullptr) *size2 = 0;
-  return kOk;
+  if (buffer == nullptr) return kFail;
+  return LockBufferBytes(&buffer->bytes, offset, bytes, region1, size1, region2, size2);
 }
 
 HRESULT Unlock(SoundBuffer* buffer, void* /*region1*/, uint32_t /*size1*/, void* /*region2*/, uint32_t /*size2*/) {

@@ -335,7 +335,15 @@ bool BackendOpenDisplay(Window* window, int width, int height) {
   SdlMachine& m = Machine();
   if (m.renderer != nullptr) return true;
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-  m.renderer = SDL_CreateRenderer(window->sdlWindow, -1, 0);
+  // OpenGL ES 2 takes a streamed frame several times faster than desktop GL
+  // where both run in software; any other renderer will do when it is missing.
+  for (int driver = 0; driver < SDL_GetNumRenderDrivers() && m.renderer == nullptr; ++driver) {
+    SDL_RendererInfo info;
+    if (SDL_GetRenderDriverInfo(driver, &info) == 0 && SDL_strcmp(info.name, "opengles2") == 0 &&
+        SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr)
+      m.renderer = SDL_CreateRenderer(window->sdlWindow, driver, 0);
+  }
+  if (m.renderer == nullptr) m.renderer = SDL_CreateRenderer(window->sdlWindow, -1, 0);
   if (m.renderer == nullptr) {
     std::fprintf(stderr, "zorpa: %s\n", SDL_GetError());
     return false;
