@@ -43,5 +43,14 @@ SOAK_FRAMES ?= 1000000
 soak: build
 	@d=$$(mktemp -d) && cp -r $(BUILD)/run/. $$d/ && (cd $$d && $(CURDIR)/$(BUILD)/tests/zorpa_soak $(SOAK_FRAMES)); s=$$?; rm -rf $$d; exit $$s
 
+# Each reader of outside data under libFuzzer for FUZZ_SECONDS (FUZZ_WORKERS
+# cores each); the corpus grows in $(BUILD)-fuzz between runs.
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	@sh tools/install-deps.sh clang libclang-rt-14-dev
+	@cmake -S . -B $(BUILD)-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORPA_FUZZ=ON \
+	  -DFUZZ_SECONDS=$(FUZZ_SECONDS) >/dev/null
+	cmake --build $(BUILD)-fuzz -j $(JOBS) --target fuzz-run
+
 clean:
 	rm -rf $(BUILD)

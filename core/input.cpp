@@ -8,6 +8,8 @@ constexpr uint32_t kFlushPassMs = 500;
 constexpr int kFlushPasses = 2;
 }  // namespace
 
+bool IsKeyDown(int virtualKey) { return (GetAsyncKeyState(virtualKey) & kKeyDownBit) != 0; }
+
 // The answers are thrown away: asking every key is what drains the state the
 // window system keeps of presses made before the game was ready.
 void FlushInput() {

@@ -2,6 +2,10 @@
 #pragma once
 #include <cstdint>
 
+// A key or button counts as down when bit 15 of its state is set; there is no
+// edge detection, so a held key is down in every frame.
+bool IsKeyDown(int virtualKey);
+
 // Drains the key state: two passes over every key, half a second each.
 void FlushInput();
 // Busy-waits on the millisecond clock; handles no messages.

@@ -1,6 +1,7 @@
 #include "play/play_tick.h"
 
 #include "core/game_state.h"
+#include "core/input.h"
 #include "platform/platform.h"
 #include "play/balls.h"
 #include "play/level.h"
@@ -14,8 +15,6 @@ constexpr double kDriftStep = 1.0;
 constexpr double kMaxDrift = 10.0;
 // Letter keys report their upper-case character as the key code.
 constexpr int kSkipChord[] = {'Z', 'O', 'M', 'P'};
-
-bool IsKeyDown(int virtualKey) { return (GetAsyncKeyState(virtualKey) & kKeyDownBit) != 0; }
 
 void DriftRight() {
   game.paddleDrift += kDriftStep;

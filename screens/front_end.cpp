@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/game_state.h"
+#include "core/input.h"
 #include "platform/surface.h"
 #include "render/backdrop.h"
 #include "render/display.h"
@@ -51,7 +52,6 @@ bool IsInHotSpot(const HotSpot& spot, Point point) {
   return point.x >= spot.left && point.x <= spot.right && point.y >= spot.top && point.y <= spot.bottom;
 }
 
-bool IsKeyDown(int virtualKey) { return (GetAsyncKeyState(virtualKey) & kKeyDownBit) != 0; }
 
 void DrawGridRow(const char* row, int32_t columns, int32_t x, int32_t y, int32_t colourRow) {
   char text[kRowTextSize];

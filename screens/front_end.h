@@ -32,7 +32,6 @@ void BeginFrontEndFrame(Point* pointer);
 void EndFrontEndFrame(Point* pointer);
 
 bool IsInHotSpot(const HotSpot& spot, Point point);
-bool IsKeyDown(int virtualKey);
 
 // Draws one row of a character grid: up to its first NUL, at most columns
 // characters, even when the row holds no NUL at all.

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/game_state.h"
+#include "core/input.h"
 #include "render/text.h"
 #include "screens/front_end.h"
 #include "screens/high_scores.h"

@@ -1,6 +1,7 @@
 #include "screens/menu.h"
 
 #include "core/game_state.h"
+#include "core/input.h"
 #include "core/main_loop.h"
 #include "platform/surface.h"
 #include "render/text.h"

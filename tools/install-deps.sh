@@ -1,8 +1,10 @@
 #!/bin/sh
-# Installs what a fresh Debian 12 machine lacks for building, playing and testing.
+# Installs what a fresh Debian 12 machine lacks for building, playing and
+# testing; packages named as arguments are checked instead (make fuzz).
 set -e
 need=""
-for pkg in g++ cmake make pkg-config libsdl2-dev libx11-dev libgtest-dev libbenchmark-dev xvfb xdotool imagemagick; do
+packages=${*:-g++ cmake make pkg-config libsdl2-dev libx11-dev libgtest-dev libbenchmark-dev xvfb xdotool imagemagick}
+for pkg in $packages; do
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || need="$need $pkg"
 done
 [ -z "$need" ] && exit 0
