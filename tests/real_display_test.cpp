@@ -154,6 +154,43 @@ TEST_F(RealDisplay, LostGameTakesANameRewritesTheTableAndClicksBack) {
   EXPECT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return ShowsMenu(s); }, 10s));
 }
 
+// On a 1920 x 1080 desktop the frame is scaled by 2.25 into a letterbox 240
+// pixels in from each side; a desktop point reads as the frame pixel under it.
+TEST(RealDisplayScaled, FrameFillsTheDesktopAndThePointerMapsIntoIt) {
+  RealGame real(1920, 1080);
+  Picture paddle(real.folder() + "/gfx/paddle.bmp", 64, 16);
+  Picture logo(real.folder() + "/gfx/zorpa.bmp", 640, 480);
+  const double scale = 2.25, left = 240;
+  auto framePixel = [&](const Screenshot& shot, int x, int y) {
+    return shot.Pixel(static_cast<int>(left + (x + 0.5) * scale), static_cast<int>((y + 0.5) * scale));
+  };
+  auto shows = [&](const Screenshot& shot, const Picture& picture, int atX, int atY, bool keyed, int rows) {
+    for (int y = 0; y < rows; ++y)
+      for (int x = 0; x < picture.width; ++x) {
+        uint32_t expected = picture.At(x, y);
+        if (keyed && expected == 0) continue;
+        if (framePixel(shot, atX + x, atY + y) != expected) return false;
+      }
+    return true;
+  };
+  ASSERT_TRUE(real.Start());
+  ASSERT_TRUE(real.WaitForWindow(10s));
+  ASSERT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return shows(s, logo, 0, 0, true, 200); }, 20s));
+  Screenshot shot;
+  ASSERT_TRUE(real.Shoot(&shot));
+  for (int y = 0; y < 1080; y += 60) {  // the borders stay black
+    EXPECT_EQ(shot.Pixel(100, y), 0u);
+    EXPECT_EQ(shot.Pixel(1820, y), 0u);
+  }
+  ASSERT_TRUE(real.Xdotool({"key", "n"}));
+  // Desktop x 466 lies in frame pixel 100: (466 + 0.5 - 240) / 2.25 = 100.7.
+  ASSERT_TRUE(real.Xdotool({"mousemove", "466", "600"}));
+  EXPECT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return shows(s, paddle, 100, 450, false, 16); }, 10s));
+  // Over the left border the pointer reads as frame x 0.
+  ASSERT_TRUE(real.Xdotool({"mousemove", "30", "600"}));
+  EXPECT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return shows(s, paddle, 0, 450, false, 16); }, 10s));
+}
+
 TEST_F(RealDisplay, EscapeEndsTheGame) {
   StartAndWaitForMenu();
   ASSERT_TRUE(real.Xdotool({"key", "Escape"}));

@@ -96,7 +96,7 @@ SdlMachine& Machine() {
   return *machine;
 }
 
-// Where the frame lies in the window: SDL's logical-size letterbox.
+// Where the frame lies in the window: as large as fits, centred, black around.
 void FrameViewport(double* originX, double* originY, double* scale) {
   SdlMachine& m = Machine();
   int windowWidth = kFrameWidth, windowHeight = kFrameHeight;
@@ -348,7 +348,9 @@ bool BackendOpenDisplay(Window* window, int width, int height) {
     std::fprintf(stderr, "zorpa: %s\n", SDL_GetError());
     return false;
   }
-  SDL_RenderSetLogicalSize(m.renderer, width, height);
+  // No logical size: SDL would then hand us mouse positions already scaled,
+  // and our own mapping (at pixel centres, borders to the nearest pixel) is
+  // the one the pointer calls promise.
   // A 32-bit texture we fill ourselves: a 565 texture scaled onto a 32-bit
   // window falls to SDL's slow per-pixel path on some renderers.
   m.texture = SDL_CreateTexture(m.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
@@ -380,8 +382,12 @@ void BackendPresent(const uint16_t* pixels, int width, int height, int pitchPixe
     for (int x = 0; x < width; ++x) target[x] = m.rgb565ToXrgb[source[x]];
   }
   SDL_UnlockTexture(m.texture);
+  double originX, originY, scale;
+  FrameViewport(&originX, &originY, &scale);
+  SDL_Rect frame{static_cast<int>(std::lround(originX)), static_cast<int>(std::lround(originY)),
+                 static_cast<int>(std::lround(kFrameWidth * scale)), static_cast<int>(std::lround(kFrameHeight * scale))};
   SDL_RenderClear(m.renderer);
-  SDL_RenderCopy(m.renderer, m.texture, nullptr, nullptr);
+  SDL_RenderCopy(m.renderer, m.texture, nullptr, &frame);
   SDL_RenderPresent(m.renderer);
 }
 

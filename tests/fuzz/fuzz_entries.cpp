@@ -77,6 +77,28 @@ uint32_t HashInput(const uint8_t* data, size_t size) {
   return hash;
 }
 
+// A few dozen bytes of run-length data may declare a picture of up to the
+// reader's limit of 16 Mi pixels, which it rightly decodes; each such input
+// costs a hundred thousand ordinary ones. Headers asking for more than this
+// are skipped, unless they ask for more than the limit and are refused at once.
+constexpr int64_t kCostlyPicturePixels = int64_t{1} << 20;
+constexpr size_t kInfoSizeOffset = 14;
+constexpr size_t kWidthOffset = 18;
+
+int64_t ReadSigned32(const uint8_t* p) {
+  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+                              static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
+}
+
+bool IsCostlyPicture(const uint8_t* data, size_t size) {
+  if (size < kWidthOffset + 8) return false;
+  bool core = ReadSigned32(data + kInfoSizeOffset) == 12;
+  int64_t width = core ? (data[18] | data[19] << 8) : ReadSigned32(data + kWidthOffset);
+  int64_t height = core ? (data[20] | data[21] << 8) : ReadSigned32(data + kWidthOffset + 4);
+  int64_t pixels = (width < 0 ? -width : width) * (height < 0 ? -height : height);
+  return pixels > kCostlyPicturePixels && pixels <= kMaxBitmapPixels;
+}
+
 bool WriteInput(const char* path, const uint8_t* data, size_t size) {
   FILE* file = fopen(path, "wb");
   if (file == nullptr) return false;
@@ -189,6 +211,7 @@ void LeaveFuzzFolder() {
 
 const char* FuzzBitmap(const uint8_t* data, size_t size) {
   StartInput();
+  if (IsCostlyPicture(data, size)) return nullptr;
   Bitmap picture;
   if (DecodeBmp(data, size, &picture)) {
     if (picture.width <= 0 || picture.height <= 0 ||
