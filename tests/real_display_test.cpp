@@ -209,6 +209,26 @@ TEST_F(RealDisplay, ClosingTheWindowEndsTheGame) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
+TEST(RealBrokenData, MissingLevelMapShowsItsBoxAndReturnEndsTheGame) {
+  RealGame real;
+  std::filesystem::remove(real.folder() + "/maps/1.map");
+  ASSERT_TRUE(real.Start());
+  ASSERT_TRUE(real.WaitForWindow(10s));
+  std::string boxes;
+  for (int i = 0; i < 200 && boxes.find("Error") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(50ms);
+    boxes = real.WindowNames();
+  }
+  ASSERT_NE(boxes.find("Error"), std::string::npos) << boxes;
+  // The box has the keyboard: Return dismisses it, and the game ends.
+  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(real.Xdotool({"key", "Return"}));
+  int status = -1;
+  ASSERT_TRUE(real.WaitForExit(10s, &status));
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 TEST(RealSound, FirstBouncesPutSamplesIntoTheOutput) {
   RealGame real;
   std::string output = real.folder() + "/audio.raw";

@@ -106,6 +106,12 @@ bool RealGame::CloseWindow() {
   return Capture({ZORPA_CLOSE_WINDOW, "zorpa 1.0"}, {"DISPLAY=:" + std::to_string(display_)}, nullptr);
 }
 
+std::string RealGame::WindowNames() {
+  std::string out;
+  Capture({"xwininfo", "-root", "-children"}, {"DISPLAY=:" + std::to_string(display_)}, &out);
+  return out;
+}
+
 std::string RealGame::WindowName() {
   std::string out;
   Capture({"xdotool", "search", "--name", "zorpa", "getwindowname"}, {"DISPLAY=:" + std::to_string(display_)}, &out);

@@ -41,6 +41,8 @@ class RealGame {
   // Sends the window what a desktop's close button sends.
   bool CloseWindow();
   std::string WindowName();
+  // The names of every top-level window, one a line (xwininfo reads UTF-8 names).
+  std::string WindowNames();
 
  private:
   int display_ = -1;

@@ -3,7 +3,7 @@
 # testing; packages named as arguments are checked instead (make fuzz).
 set -e
 need=""
-packages=${*:-g++ cmake make pkg-config libsdl2-dev libx11-dev libgtest-dev libbenchmark-dev xvfb xdotool imagemagick}
+packages=${*:-g++ cmake make pkg-config libsdl2-dev libx11-dev libgtest-dev libbenchmark-dev xvfb x11-utils xdotool imagemagick}
 for pkg in $packages; do
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || need="$need $pkg"
 done

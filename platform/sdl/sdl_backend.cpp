@@ -10,6 +10,7 @@
 #include <ctime>
 
 #include "platform/platform.h"
+#include "platform/sdl/sdl_box_focus.h"
 #include "platform/surface.h"
 
 struct Window {
@@ -285,9 +286,15 @@ void EndPaint(Window*) {}
 
 int MessageBoxA(Window* owner, const char* text, const char* caption, unsigned) {
   SDL_Window* parent = owner != nullptr ? owner->sdlWindow : nullptr;
-  // A box under a top-most window would never be seen.
+  // A box under a top-most window would never be seen, and one without a
+  // visible pointer could hardly be clicked.
   if (parent != nullptr) SDL_SetWindowAlwaysOnTop(parent, SDL_FALSE);
+  int cursor = SDL_ShowCursor(SDL_QUERY);
+  SDL_ShowCursor(SDL_ENABLE);
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver != nullptr && SDL_strcmp(driver, "x11") == 0) FocusMessageBoxWhenShown(caption);
   int shown = SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, parent);
+  SDL_ShowCursor(cursor);
   if (parent != nullptr) SDL_SetWindowAlwaysOnTop(parent, SDL_TRUE);
   if (shown != 0) std::fprintf(stderr, "%s: %s\n", caption, text);
   return IDOK;
