@@ -44,6 +44,7 @@ SoakResult RunSoak(uint64_t frames, uint32_t inputSeed) {
   const int typedKeys[] = {'A', 'B', 'Z', '0', '9', VK_SPACE, VK_BACK, VK_RETURN, VK_OEM_1, VK_OEM_7, VK_F1, 0x60};
 
   bool playBegan = false;
+  bool inputDue = true;
   int lastLevel = 0;
   Screen lastScreen = Screen::Menu;
   auto start = [&]() {
@@ -60,14 +61,20 @@ SoakResult RunSoak(uint64_t frames, uint32_t inputSeed) {
   uint64_t lastFrames = HeadlessFramesPresented();
   while (result.frames < frames) {
     try {
-      // Inputs change between passes, as a player's would between frames.
-      if (chance(30)) HeadlessSetPointer(static_cast<int>(random() % 700) - 30, static_cast<int>(random() % 540) - 30);
-      if (chance(20)) HeadlessSetKey(heldKeys[random() % std::size(heldKeys)], chance(2));
-      if (chance(400)) HeadlessReleaseAllKeys();
-      if (chance(40)) HeadlessPostMessage(WM_KEYDOWN, static_cast<uintptr_t>(typedKeys[random() % std::size(typedKeys)]), 0);
-      if (chance(3000)) HeadlessPostMessage(WM_KEYDOWN, VK_F1, 0);
-      if (chance(20000)) HeadlessPostMessage(WM_KEYDOWN, VK_ESCAPE, 0);
-      if (chance(20000)) HeadlessSetKey('Q', true);
+      // Inputs change between frames, as a player's would. Leaving play (F1)
+      // and quitting are rare, so games run on to their end.
+      if (inputDue) {
+        inputDue = false;
+        if (chance(30)) HeadlessSetPointer(static_cast<int>(random() % 700) - 30, static_cast<int>(random() % 540) - 30);
+        if (chance(20)) HeadlessSetKey(heldKeys[random() % std::size(heldKeys)], chance(2));
+        if (chance(400)) HeadlessReleaseAllKeys();
+        // Now and then onto the prompts' common spot, so every screen is left too.
+        if (chance(300)) HeadlessSetPointer(300, 405);
+        if (chance(40)) HeadlessPostMessage(WM_KEYDOWN, static_cast<uintptr_t>(typedKeys[random() % std::size(typedKeys)]), 0);
+        if (chance(20000)) HeadlessPostMessage(WM_KEYDOWN, VK_F1, 0);
+        if (chance(100000)) HeadlessPostMessage(WM_KEYDOWN, VK_ESCAPE, 0);
+        if (chance(100000)) HeadlessSetKey('Q', true);
+      }
       int exitValue = 0;
       RunMainLoopPass(&exitValue);
     } catch (const HeadlessExit&) {
@@ -79,6 +86,7 @@ SoakResult RunSoak(uint64_t frames, uint32_t inputSeed) {
     uint64_t shown = HeadlessFramesPresented();
     if (shown == lastFrames) continue;
     lastFrames = shown;
+    inputDue = true;
     ++result.frames;
     if (game.screen == Screen::Play) {
       playBegan = true;
