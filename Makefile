@@ -25,7 +25,7 @@ test: build
 	@cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORPA_SANITIZE=ON >/dev/null
 	@cmake --build $(BUILD)-asan -j $(JOBS)
 	cd $(BUILD)-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-	  ctest --output-on-failure -j $(JOBS) -E 'RealDisplay|RealSound'
+	  ctest --output-on-failure -j $(JOBS) -E '^Real'
 
 bench: build
 	$(BUILD)/bench/zorpa_bench
