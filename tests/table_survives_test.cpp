@@ -12,7 +12,6 @@
 #include <fstream>
 #include <iterator>
 #include <random>
-#include <regex>
 #include <string>
 #include <thread>
 
@@ -40,10 +39,24 @@ void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
   out << bytes;
 }
 
-// Ten entries as the game writes them, then the terminator line, and nothing more.
+// One entry as the game writes it: a name of up to 29 characters with no
+// space or line break, a space, a signed decimal score.
+bool IsEntryLine(const std::string& line) {
+  size_t space = line.find(' ');
+  if (space == std::string::npos || space > 29 || line.find_first_of("\r\n") != std::string::npos) return false;
+  size_t digits = space + 1 + (line.compare(space + 1, 1, "-") == 0 ? 1 : 0);
+  return digits < line.size() && line.find_first_not_of("0123456789", digits) == std::string::npos;
+}
+
+// Ten entries, then the terminator line, and nothing more.
 bool IsWholeTable(const std::string& bytes) {
-  static const std::regex table("([^ \r\n]{0,29} -?[0-9]+\r\n){10}\xA9\r\n");
-  return std::regex_match(bytes, table);
+  size_t at = 0;
+  for (int place = 0; place < 10; ++place) {
+    size_t end = bytes.find("\r\n", at);
+    if (end == std::string::npos || !IsEntryLine(bytes.substr(at, end - at))) return false;
+    at = end + 2;
+  }
+  return bytes.compare(at, std::string::npos, "\xA9\r\n") == 0;
 }
 
 class TableSurvives : public ::testing::Test {
