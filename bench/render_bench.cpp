@@ -28,13 +28,7 @@ void FillPicture(Surface* surface, uint32_t seed, bool withHoles) {
 }
 
 Surface* MakePicture(DirectDraw* directDraw, int width, int height, uint32_t seed, bool keyed) {
-  SurfaceDesc desc{};
-  desc.flags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
-  desc.caps = DDSCAPS_OFFSCREENPLAIN;
-  desc.width = static_cast<uint32_t>(width);
-  desc.height = static_cast<uint32_t>(height);
-  Surface* surface = nullptr;
-  CreateSurface(directDraw, &desc, &surface);
+  Surface* surface = CreatePlainSurface(directDraw, width, height);
   FillPicture(surface, seed, keyed);
   if (keyed) {
     const ColorKey key{0, 0};

@@ -97,6 +97,9 @@ HRESULT SetDisplayMode(DirectDraw* directDraw, int width, int height, int bitsPe
 HRESULT CreateSurface(DirectDraw* directDraw, const SurfaceDesc* desc, Surface** surface);
 // The primary's back buffer.
 HRESULT GetAttachedSurface(Surface* surface, uint32_t caps, Surface** attached);
+// An off-screen plain surface of width x height in the display's format
+// (CreateSurface with that description); null when it cannot be made.
+Surface* CreatePlainSurface(DirectDraw* directDraw, int width, int height);
 
 // Copies (and scales when the sizes differ) srcRect of src onto dstRect of dst;
 // flags DDBLT_KEYSRC skips source pixels equal to the source's key. A null

@@ -44,19 +44,6 @@ constexpr ImageEntry kImages[] = {
 };
 constexpr int kImageCount = static_cast<int>(sizeof kImages / sizeof kImages[0]);
 
-Surface* CreatePlainSurface(DirectDraw* directDraw, int width, int height) {
-  if (width <= 0 || height <= 0) return nullptr;
-  SurfaceDesc desc{};
-  desc.size = kSurfaceDescSize;
-  desc.flags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH;
-  desc.caps = DDSCAPS_OFFSCREENPLAIN;
-  desc.width = static_cast<uint32_t>(width);
-  desc.height = static_cast<uint32_t>(height);
-  Surface* surface = nullptr;
-  if (CreateSurface(directDraw, &desc, &surface) != DD_OK) return nullptr;
-  return surface;
-}
-
 }  // namespace
 
 int InitDirectDraw() {

@@ -19,13 +19,7 @@ struct TestSurfaces {
   }
 
   Surface* Make(int width, int height) {
-    SurfaceDesc desc{};
-    desc.flags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
-    desc.caps = DDSCAPS_OFFSCREENPLAIN;
-    desc.width = static_cast<uint32_t>(width);
-    desc.height = static_cast<uint32_t>(height);
-    Surface* surface = nullptr;
-    CreateSurface(directDraw, &desc, &surface);
+    Surface* surface = CreatePlainSurface(directDraw, width, height);
     made.push_back(surface);
     return surface;
   }

@@ -28,13 +28,8 @@ constexpr uint16_t kBall2Colour = 0xC00C;
 constexpr uint16_t kKeyColour = 0;
 
 inline Surface* MakeSurface(int width, int height, uint16_t fill, bool keyed) {
-  SurfaceDesc desc{};
-  desc.flags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
-  desc.caps = DDSCAPS_OFFSCREENPLAIN;
-  desc.width = static_cast<uint32_t>(width);
-  desc.height = static_cast<uint32_t>(height);
-  Surface* surface = nullptr;
-  EXPECT_EQ(CreateSurface(game.directDraw, &desc, &surface), DD_OK);
+  Surface* surface = CreatePlainSurface(game.directDraw, width, height);
+  EXPECT_NE(surface, nullptr);
   std::fill(surface->pixels.begin(), surface->pixels.end(), fill);
   if (keyed) {
     ColorKey key{kKeyColour, kKeyColour};

@@ -118,13 +118,8 @@ std::string ReadWhole(const char* path) {
 }
 
 Surface* MakeSheet(int width, int height) {
-  SurfaceDesc desc{};
-  desc.flags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
-  desc.caps = DDSCAPS_OFFSCREENPLAIN;
-  desc.width = static_cast<uint32_t>(width);
-  desc.height = static_cast<uint32_t>(height);
-  Surface* surface = nullptr;
-  if (CreateSurface(game.directDraw, &desc, &surface) != DD_OK) return nullptr;
+  Surface* surface = CreatePlainSurface(game.directDraw, width, height);
+  if (surface == nullptr) return nullptr;
   for (size_t i = 0; i < surface->pixels.size(); ++i) surface->pixels[i] = static_cast<uint16_t>(i | 1);
   ColorKey key{0, 0};
   SetColorKey(surface, DDCKEY_SRCBLT, &key);
