@@ -2,10 +2,12 @@
 
 #include <cerrno>
 #include <climits>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -144,6 +146,35 @@ void FindFolder(const char* path, PathBuffer* folder) {
   }
 }
 
+// The temporary file of a rewrite is named after its target, so that one left
+// by a rewrite that was killed can be told apart and cleared by the next one.
+constexpr const char* kTemporaryInfix = ".tmp.";
+constexpr size_t kTemporarySuffixLength = 6;  // mkstemp's XXXXXX
+// Old enough that no rewrite can still be writing it: a live one takes milliseconds.
+constexpr time_t kLeftoverAgeSeconds = 60;
+
+void RemoveLeftoverTemporaries(const char* path) {
+  PathBuffer folder;
+  FindFolder(path, &folder);
+  const char* slash = strrchr(path, '/');
+  const char* base = slash != nullptr ? slash + 1 : path;
+  PathBuffer prefix;
+  int written = snprintf(prefix.text, sizeof prefix.text, "%s%s", base, kTemporaryInfix);
+  if (written < 0 || static_cast<size_t>(written) >= sizeof prefix.text) return;
+  size_t prefixLength = static_cast<size_t>(written);
+  DIR* dir = opendir(folder.text);
+  if (dir == nullptr) return;
+  time_t now = time(nullptr);
+  while (const dirent* entry = readdir(dir)) {
+    if (strncmp(entry->d_name, prefix.text, prefixLength) != 0) continue;
+    if (strlen(entry->d_name) != prefixLength + kTemporarySuffixLength) continue;
+    struct stat leftover;
+    if (fstatat(dirfd(dir), entry->d_name, &leftover, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(leftover.st_mode)) continue;
+    if (now - leftover.st_mtime >= kLeftoverAgeSeconds) unlinkat(dirfd(dir), entry->d_name, 0);
+  }
+  closedir(dir);
+}
+
 void AbandonReplace(TextStream* stream) {
   unlink(stream->temporary.text);
   GiveBackStream(stream);
@@ -253,8 +284,9 @@ bool CloseTextStream(TextStream* stream) {
 TextStream* OpenTextStreamForReplace(const char* path) {
   if (path == nullptr || path[0] == '\0') return nullptr;
   PathBuffer temporary;
-  int written = snprintf(temporary.text, sizeof temporary.text, "%s.XXXXXX", path);
+  int written = snprintf(temporary.text, sizeof temporary.text, "%s%sXXXXXX", path, kTemporaryInfix);
   if (written < 0 || static_cast<size_t>(written) >= sizeof temporary.text) return nullptr;
+  RemoveLeftoverTemporaries(path);
   int fd = mkstemp(temporary.text);
   if (fd < 0) return nullptr;
   // mkstemp makes the file private; the table should keep the access it had.

@@ -36,6 +36,8 @@ bool CloseTextStream(TextStream* stream);
 // stream with CloseTextStream abandons the rewrite (false); committing a
 // stream not opened here just closes it (false).
 // The temporary file takes the old file's permissions, or 0666 less the umask.
+// It is named <path>.tmp.XXXXXX; one left there by a rewrite that was killed
+// (over a minute old) is removed by the next rewrite.
 TextStream* OpenTextStreamForReplace(const char* path);
 bool CommitTextStream(TextStream* stream);
 

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -207,6 +210,26 @@ TEST_F(TextFiles, ReplaceSwapsInTheNewContentWholeAndKeepsPermissions) {
   struct stat info;
   ASSERT_EQ(stat(path.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0640u);
+}
+
+TEST_F(TextFiles, ReplaceClearsTemporariesThatKilledRewritesLeft) {
+  std::string path = Write("scores.file", "old\r\n");
+  Write("scores.file.tmp.Ab12Cd", "killed long ago");
+  Write("scores.file.tmp.Ef34Gh", "another rewrite, still writing");
+  Write("scores.file.tmp.backup1", "not a temporary name");
+  Write("scores.file.bak", "the player's own copy");
+  struct timespec times[2] = {{0, UTIME_OMIT}, {time(nullptr) - 120, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, Path("scores.file.tmp.Ab12Cd").c_str(), times, 0), 0);
+  for (const char* other : {"scores.file.tmp.backup1", "scores.file.bak"})
+    ASSERT_EQ(utimensat(AT_FDCWD, Path(other).c_str(), times, 0), 0);
+  TextStream* stream = OpenTextStreamForReplace(path.c_str());
+  ASSERT_NE(stream, nullptr);
+  EXPECT_TRUE(WriteText(stream, "new\n", 4));
+  EXPECT_TRUE(CommitTextStream(stream));
+  std::vector<std::string> names = List();
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"scores.file", "scores.file.bak", "scores.file.tmp.Ef34Gh",
+                                             "scores.file.tmp.backup1"}));
 }
 
 TEST_F(TextFiles, ReplaceCreatesAMissingFile) {
