@@ -1,4 +1,5 @@
 #include <dirent.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -68,7 +69,8 @@ const Bytes kSamples = {1, 2, 3, 4, 5, 6};
 const Bytes kOddSamples = {9, 8, 7, 6, 5, 4, 3};
 
 std::string WriteTempFile(const std::string& name, const Bytes& bytes) {
-  std::string path = ::testing::TempDir() + "zorpa_sound_" + name;
+  // ctest runs each test in its own process, several at once: names of their own.
+  std::string path = ::testing::TempDir() + "zorpa_sound_" + std::to_string(getpid()) + "_" + name;
   FILE* file = fopen(path.c_str(), "wb");
   if (file == nullptr) return path;
   if (!bytes.empty()) fwrite(bytes.data(), 1, bytes.size(), file);
