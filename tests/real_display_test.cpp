@@ -135,9 +135,17 @@ TEST_F(RealDisplay, LostGameTakesANameRewritesTheTableAndClicksBack) {
   StartAndWaitForMenu();
   ASSERT_TRUE(real.Xdotool({"mousemove", "600", "100"}));
   ASSERT_TRUE(real.Xdotool({"key", "n"}));
-  // Nobody plays: every ball is lost, four times over.
-  ASSERT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return ShowsGlyphsOf(s, "ENTER NAME:", 276, 140); }, 240s))
-      << "no name entry";
+  // Nobody plays: every ball is lost, four times over, usually within half a
+  // minute. A ball the resting paddle sends straight up comes back to it for
+  // ever, so after a while the pointer starts to wander and breaks such a loop.
+  bool nameEntry = false;
+  for (int wait = 0; wait < 22 && !nameEntry; ++wait) {
+    if (wait >= 9) {
+      ASSERT_TRUE(real.Xdotool({"mousemove", std::to_string(40 + 97 * wait % 560), "100"}));
+    }
+    nameEntry = real.WaitForScreen([&](const Screenshot& s) { return ShowsGlyphsOf(s, "ENTER NAME:", 276, 140); }, 10s);
+  }
+  ASSERT_TRUE(nameEntry) << "no name entry";
   EXPECT_TRUE(real.Xdotool({"type", "--delay", "60", "ace"}));
   EXPECT_TRUE(real.Xdotool({"key", "Return"}));
   std::string content;
