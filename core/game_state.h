@@ -48,6 +48,10 @@ constexpr int32_t kTileWidth = 32;
 constexpr int32_t kTileHeight = 32;
 constexpr int32_t kBrickWidth = 64;
 constexpr int32_t kBrickHeight = 16;
+// The ball is a square; the paddle, like a brick, is 64 x 16.
+constexpr int32_t kBallSize = 8;
+constexpr int32_t kPaddleWidth = 64;
+constexpr int32_t kPaddleHeight = 16;
 constexpr int32_t kGridColumns = 10;
 constexpr int32_t kGridRows = 20;
 constexpr int32_t kMaxBalls = 100;

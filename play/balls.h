@@ -6,8 +6,6 @@
 constexpr int32_t kRelaunchLevelBalls = 0;
 constexpr int32_t kAddPiercingBall = -1;
 
-constexpr int32_t kBallSize = 8;
-
 // Launches ball slot i by the launch rule (three draws).
 void LaunchBall(int32_t slot, int32_t piercing);
 void SpawnBalls(int32_t mode);

@@ -5,7 +5,6 @@
 #include "core/game_state.h"
 #include "platform/random.h"
 #include "play/balls.h"
-#include "play/play_tick.h"
 #include "sound/sound.h"
 
 namespace {

@@ -14,9 +14,6 @@
 
 namespace {
 
-constexpr int32_t kBallSize = 8;
-constexpr int32_t kPaddleWidth = 64;
-constexpr int32_t kPaddleHeight = 16;
 constexpr int32_t kCapsuleWidth = 64;
 constexpr int32_t kCapsuleHeight = 16;
 constexpr int32_t kLabelInset = 4;        // label top below the capsule top
