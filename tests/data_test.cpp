@@ -402,6 +402,42 @@ std::vector<std::string> FilesUnder(const fs::path& root) {
   return files;
 }
 
+// Straight RGBA as ImageMagick decodes a file, so a fault in our writers shows
+// as a reader outside them sees it.
+std::string DecodeRgba(const std::string& path) {
+  std::string out;
+  FILE* pipe = popen(("convert '" + path + "' -depth 8 rgba:- 2>/dev/null").c_str(), "r");
+  if (pipe == nullptr) return out;
+  char buffer[65536];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  pclose(pipe);
+  return out;
+}
+
+TEST(GameDataIcon, WindowAndDesktopIconsAreOnePictureWithAClearOutside) {
+  const std::string bmp = kRun + "/gfx/icon.bmp";
+  const std::string header = ReadBytes(bmp);
+  ASSERT_GE(header.size(), 122u);
+  EXPECT_EQ(Little(header, 28, 2), 32u);
+  EXPECT_EQ(Little(header, 66, 4), 0xFF000000u) << "no alpha mask";
+  const std::string window = DecodeRgba(bmp);
+  for (int size : {16, 32, 48, 64, 128, 256}) {
+    SCOPED_TRACE(size);
+    const std::string png = kRun + "/../tools/hicolor/" + std::to_string(size) + "x" + std::to_string(size) +
+                            "/apps/zorpa.png";
+    const std::string rgba = DecodeRgba(png);
+    ASSERT_EQ(rgba.size(), static_cast<size_t>(size) * size * 4);
+    auto alpha = [&](int x, int y) { return static_cast<uint8_t>(rgba[(static_cast<size_t>(y) * size + x) * 4 + 3]); };
+    EXPECT_EQ(alpha(0, 0), 0);
+    EXPECT_EQ(alpha(size - 1, size - 1), 0);
+    EXPECT_EQ(alpha(size / 2, size / 2), 255);
+    if (size == 64) {
+      EXPECT_EQ(rgba, window) << "the window's icon differs from the desktop's";
+    }
+  }
+}
+
 TEST(GameDataTool, MakingTheDataAgainGivesTheSameBytes) {
   const fs::path scratch = fs::temp_directory_path() / ("zorpa_data_test_" + std::to_string(getpid()));
   fs::remove_all(scratch);
@@ -411,7 +447,7 @@ TEST(GameDataTool, MakingTheDataAgainGivesTheSameBytes) {
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
   }
   const std::vector<std::string> files = FilesUnder(scratch / "a");
-  EXPECT_EQ(files.size(), 13u + 11u + 30u + 2u);
+  EXPECT_EQ(files.size(), 14u + 11u + 30u + 2u);
   EXPECT_EQ(files, FilesUnder(scratch / "b"));
   for (const std::string& f : files) {
     EXPECT_EQ(ReadBytes((scratch / "a" / f).string()), ReadBytes((scratch / "b" / f).string())) << f;

@@ -31,9 +31,22 @@
 #include "core/main_loop.h"
 #include "platform/headless/headless.h"
 #include "tests/replay/digest.h"
-#include "tests/replay/png.h"
+#include "tools/png/png.h"
 
 namespace {
+
+// The 16-bit frame widened to 8 bits a channel, for a person to look at.
+void WriteFramePng(const std::string& path, const std::vector<uint16_t>& frame) {
+  std::vector<uint8_t> rgb;
+  rgb.reserve(frame.size() * 3);
+  for (uint16_t p : frame) {
+    uint32_t r = (p >> 11) & 31, g = (p >> 5) & 63, b = p & 31;
+    rgb.push_back(static_cast<uint8_t>(r << 3 | r >> 2));
+    rgb.push_back(static_cast<uint8_t>(g << 2 | g >> 4));
+    rgb.push_back(static_cast<uint8_t>(b << 3 | b >> 2));
+  }
+  std::ofstream(path, std::ios::binary) << EncodePng(rgb.data(), kScreenWidth, kScreenHeight, 3);
+}
 
 struct Event {
   uint32_t at = 0;
@@ -140,7 +153,7 @@ int main(int argc, char** argv) {
         else if (e.verb == "follow") follow = e.arg == "on";
         else if (e.verb == "png") {
           std::string path = pngFolder + "/" + e.arg + ".png";
-          WritePng(path.c_str(), HeadlessLastFrame().data(), kScreenWidth, kScreenHeight);
+          WriteFramePng(path, HeadlessLastFrame());
         }
       }
       if (follow && game.screen == Screen::Play) FollowLowestBall();

@@ -27,6 +27,7 @@ struct Block {
 [[noreturn]] void Fail(const std::string& message);
 
 std::vector<Block> ReadBlocks(const std::string& path);
+std::vector<std::string> SplitWords(const std::string& line);
 std::string ReadWholeFile(const std::string& path);
 void WriteWholeFile(const std::string& path, const std::string& bytes);
 void MakeFolder(const std::string& path);
@@ -39,6 +40,9 @@ void PutPixel(Picture& picture, int x, int y, uint32_t colour);
 uint32_t GetPixelAt(const Picture& picture, int x, int y);
 // Plain uncompressed 24-bit BMP, rows bottom-up.
 void WriteBmp(const std::string& path, const Picture& picture);
+// 32-bit BMP with straight alpha (pixels 0xAARRGGBB), the form SDL_LoadBMP
+// and other readers take with transparency: a version 4 header with masks.
+void WriteBmpWithAlpha(const std::string& path, const Picture& picture);
 // 16-bit mono PCM with a 16-byte format chunk.
 void WriteWav(const std::string& path, const std::vector<int16_t>& samples, int sampleRate);
 
@@ -63,3 +67,7 @@ void MakePictures(const std::string& dataDir, const std::string& outDir);
 void MakeSounds(const std::string& dataDir, const std::string& outDir);
 void MakeMaps(const std::string& dataDir, const std::string& outDir);
 void MakeScores(const std::string& dataDir, const std::string& outPath);
+// The 64 x 64 window icon, OUT_DIR/icon.bmp.
+void MakeWindowIcon(const std::string& dataDir, const std::string& outDir);
+// The same picture for the desktop: THEME_DIR/NxN/apps/zorpa.png.
+void MakeThemeIcons(const std::string& dataDir, const std::string& themeDir);

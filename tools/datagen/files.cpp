@@ -32,7 +32,7 @@ void MakeFolder(const std::string& path) {
   if (mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) Fail("cannot make folder " + path);
 }
 
-static std::vector<std::string> SplitWords(const std::string& line) {
+std::vector<std::string> SplitWords(const std::string& line) {
   std::istringstream in(line);
   std::vector<std::string> words;
   std::string word;
@@ -140,6 +140,34 @@ void WriteBmp(const std::string& path, const Picture& picture) {
     }
     for (uint32_t pad = static_cast<uint32_t>(picture.width) * 3; pad < rowBytes; ++pad) bytes.push_back(0);
   }
+  WriteWholeFile(path, bytes);
+}
+
+void WriteBmpWithAlpha(const std::string& path, const Picture& picture) {
+  constexpr uint32_t kHeaderBytes = 108;  // BITMAPV4HEADER
+  constexpr uint32_t kBitFields = 3;
+  const uint32_t imageBytes = static_cast<uint32_t>(picture.width) * picture.height * 4;
+  std::string bytes;
+  bytes += "BM";
+  PutLittle(bytes, 14 + kHeaderBytes + imageBytes, 4);
+  PutLittle(bytes, 0, 4);
+  PutLittle(bytes, 14 + kHeaderBytes, 4);
+  PutLittle(bytes, kHeaderBytes, 4);
+  PutLittle(bytes, static_cast<uint32_t>(picture.width), 4);
+  PutLittle(bytes, static_cast<uint32_t>(picture.height), 4);  // positive: bottom-up
+  PutLittle(bytes, 1, 2);
+  PutLittle(bytes, 32, 2);
+  PutLittle(bytes, kBitFields, 4);
+  PutLittle(bytes, imageBytes, 4);
+  PutLittle(bytes, 2835, 4);
+  PutLittle(bytes, 2835, 4);
+  PutLittle(bytes, 0, 4);
+  PutLittle(bytes, 0, 4);
+  for (uint32_t mask : {0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u}) PutLittle(bytes, mask, 4);
+  bytes += "BGRs";  // sRGB, stored little-endian as the format asks
+  bytes.append(36 + 12, '\0');  // end points and gamma, unused with sRGB
+  for (int y = picture.height - 1; y >= 0; --y)
+    for (int x = 0; x < picture.width; ++x) PutLittle(bytes, GetPixelAt(picture, x, y), 4);
   WriteWholeFile(path, bytes);
 }
 

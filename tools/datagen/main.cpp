@@ -3,13 +3,23 @@
 // DATA_DIR. The starting score table goes to SCORES_FILE when given (the
 // build copies it into the run folder only when the player has none yet),
 // else to OUT_DIR/maps/scores.file.
+//
+// zorpa_datagen --icons DATA_DIR THEME_DIR
+// Writes the desktop's icons, THEME_DIR/NxN/apps/zorpa.png.
 #include <cstdio>
+#include <cstring>
 
 #include "datagen.h"
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "--icons") == 0) {
+    MakeFolder(argv[3]);
+    MakeThemeIcons(argv[2], argv[3]);
+    return 0;
+  }
   if (argc != 3 && argc != 4) {
-    std::fprintf(stderr, "usage: zorpa_datagen DATA_DIR OUT_DIR [SCORES_FILE]\n");
+    std::fprintf(stderr, "usage: zorpa_datagen DATA_DIR OUT_DIR [SCORES_FILE]\n"
+                         "       zorpa_datagen --icons DATA_DIR THEME_DIR\n");
     return 2;
   }
   const std::string dataDir = argv[1];
@@ -19,6 +29,7 @@ int main(int argc, char** argv) {
   MakeFolder(outDir + "/sounds");
   MakeFolder(outDir + "/maps");
   MakePictures(dataDir, outDir + "/gfx");
+  MakeWindowIcon(dataDir, outDir + "/gfx");
   MakeSounds(dataDir, outDir + "/sounds");
   MakeMaps(dataDir, outDir + "/maps");
   MakeScores(dataDir, argc == 4 ? std::string(argv[3]) : outDir + "/maps/scores.file");

@@ -1,8 +1,6 @@
-#include "tests/replay/png.h"
+#include "tools/png/png.h"
 
-#include <cstdio>
-#include <string>
-#include <vector>
+#include <algorithm>
 
 namespace {
 
@@ -27,19 +25,15 @@ void Chunk(std::string& out, const char* type, const std::string& data) {
 
 }  // namespace
 
-// Stored (uncompressed) deflate blocks keep this writer a page long; the files
-// are only for looking at.
-bool WritePng(const char* path, const uint16_t* pixels, int width, int height) {
+// Stored (uncompressed) deflate blocks keep this writer a page long; the
+// pictures are small or only for looking at.
+std::string EncodePng(const uint8_t* pixels, int width, int height, int channels) {
+  const size_t rowBytes = static_cast<size_t>(width) * channels;
   std::string raw;
+  raw.reserve((rowBytes + 1) * height);
   for (int y = 0; y < height; ++y) {
     raw.push_back(0);  // no filter
-    for (int x = 0; x < width; ++x) {
-      uint16_t p = pixels[y * width + x];
-      uint32_t r = (p >> 11) & 31, g = (p >> 5) & 63, b = p & 31;
-      raw.push_back(static_cast<char>(r << 3 | r >> 2));
-      raw.push_back(static_cast<char>(g << 2 | g >> 4));
-      raw.push_back(static_cast<char>(b << 3 | b >> 2));
-    }
+    raw.append(reinterpret_cast<const char*>(pixels) + y * rowBytes, rowBytes);
   }
   std::string zlib = "\x78\x01";
   uint32_t a = 1, b = 0;
@@ -64,12 +58,10 @@ bool WritePng(const char* path, const uint16_t* pixels, int width, int height) {
   std::string header;
   Put32(header, static_cast<uint32_t>(width));
   Put32(header, static_cast<uint32_t>(height));
-  header += std::string("\x08\x02\x00\x00\x00", 5);
+  const char colourType = channels == 4 ? 6 : 2;  // truecolour with alpha, or without
+  header += std::string("\x08", 1) + colourType + std::string("\x00\x00\x00", 3);
   Chunk(png, "IHDR", header);
   Chunk(png, "IDAT", zlib);
   Chunk(png, "IEND", "");
-  FILE* file = std::fopen(path, "wb");
-  if (file == nullptr) return false;
-  bool ok = std::fwrite(png.data(), 1, png.size(), file) == png.size();
-  return std::fclose(file) == 0 && ok;
+  return png;
 }
