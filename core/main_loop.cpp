@@ -84,6 +84,7 @@ bool RunMainLoopPass(int* exitValue) {
     // the interval is dropped, so there is never any catching up.
     game.timeAccumulator = now - game.lastFrameTime;
     if (game.displayActive == 1) RunScreenTick();
+    EndInputFrame();
     if (IsLost(game.frontSurface) != DD_OK) game.displayActive = 0;
     if (game.displayActive == 0 && !IsIconic(game.mainWindow)) RestoreSurfaces();
   } else {

@@ -136,6 +136,14 @@ int16_t GetAsyncKeyState(int virtualKey);
 // Asked only when flushing input; same answer as GetAsyncKeyState.
 int16_t GetKeyState(int virtualKey);
 
+// The main loop calls this once on every frame pass, after the tick (whether
+// or not one ran), and nothing else calls it. A key tapped and let go between
+// two frames must still be seen by the polls: its release reaches the key
+// state only after two of these calls have passed since the press, so the
+// ticks of the next two frames read it down. The caller relies on nothing
+// else; the headless backend, whose keys are scripted, does nothing.
+void EndInputFrame();
+
 // The pointer in 640 x 480 frame pixels.
 bool GetCursorPos(Point* point);
 // Moves the pointer; it is kept on the frame, so the next GetCursorPos reads
@@ -149,12 +157,3 @@ uint32_t timeGetTime();
 void Sleep(uint32_t milliseconds);
 // Calendar time in whole seconds; start-up seeds the random generator with it.
 int64_t CalendarTimeSeconds();
-
-// --- Display backend hooks, called by the shared surface code (surface.cpp) ---
-
-// Opens the display for the window: true when frames can be shown.
-bool BackendOpenDisplay(Window* window, int width, int height);
-// Shows a finished 640 x 480 RGB565 frame (the primary surface's pixels).
-void BackendPresent(const uint16_t* pixels, int width, int height, int pitchPixels);
-// Gives the desktop its own mode back and closes the display.
-void BackendCloseDisplay();

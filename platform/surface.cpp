@@ -16,6 +16,8 @@ constexpr int kBitsPerPixel = 16;
 // no picture of the game comes near it, and a wild size must not exhaust memory.
 constexpr uint32_t kMaxSurfaceSide = 8192;
 
+const DisplayBackend* displayBackend = nullptr;
+
 }  // namespace
 
 struct DirectDraw {
@@ -62,8 +64,8 @@ Surface* NewSurface(int width, int height) {
 }
 
 bool OpenDisplay(DirectDraw* directDraw) {
-  if (!directDraw->displayOpen && directDraw->window != nullptr) {
-    directDraw->displayOpen = BackendOpenDisplay(directDraw->window, directDraw->width, directDraw->height);
+  if (!directDraw->displayOpen && directDraw->window != nullptr && displayBackend != nullptr) {
+    directDraw->displayOpen = displayBackend->open(directDraw->window, directDraw->width, directDraw->height);
   }
   return directDraw->displayOpen;
 }
@@ -209,11 +211,15 @@ HRESULT Draw(Surface* dst, const Rect& d, Surface* src, const Rect& s, bool keye
   } else {
     CopyScaled(dst, d, src, s, keyed, src->colorKey);
   }
-  if (dst->primary) BackendPresent(dst->pixels.data(), dst->width, dst->height, dst->width);
+  if (dst->primary && displayBackend != nullptr) {
+    displayBackend->present(dst->pixels.data(), dst->width, dst->height, dst->width);
+  }
   return DD_OK;
 }
 
 }  // namespace
+
+void UseDisplayBackend(const DisplayBackend* backend) { displayBackend = backend; }
 
 HRESULT DirectDrawCreate(DirectDraw** directDraw) {
   if (directDraw == nullptr) return DDERR_GENERIC;
@@ -357,7 +363,7 @@ HRESULT Unlock(Surface* surface, const Rect*) { return surface != nullptr ? DD_O
 
 HRESULT RestoreDisplayMode(DirectDraw* directDraw) {
   if (directDraw == nullptr) return DDERR_GENERIC;
-  if (directDraw->displayOpen) BackendCloseDisplay();
+  if (directDraw->displayOpen && displayBackend != nullptr) displayBackend->close();
   directDraw->displayOpen = false;
   return DD_OK;
 }

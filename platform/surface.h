@@ -121,6 +121,22 @@ HRESULT RestoreDisplayMode(DirectDraw* directDraw);
 HRESULT Release(Surface* surface);
 HRESULT Release(DirectDraw* directDraw);
 
+// What the surfaces need of a backend: the real screen behind the primary
+// surface. The backend hands its own to UseDisplayBackend when it creates the
+// window, before the game opens the display; the surfaces then call it, and
+// the backend never needs the surfaces to be linked in for it.
+struct DisplayBackend {
+  // Opens the display for the window: true when frames can be shown.
+  bool (*open)(Window* window, int width, int height);
+  // Shows a finished frame: the primary surface's RGB565 pixels.
+  void (*present)(const uint16_t* pixels, int width, int height, int pitchPixels);
+  // Gives the desktop its own mode back and closes the display.
+  void (*close)();
+};
+// Kept by pointer; the backend's record lives as long as the process. Until a
+// backend is given, the display cannot be opened.
+void UseDisplayBackend(const DisplayBackend* backend);
+
 // Called by a backend when the display has been lost: every surface reports
 // itself lost until restored.
 void MarkAllSurfacesLost();

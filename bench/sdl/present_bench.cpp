@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/sdl/sdl_backend.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ Window* OpenWindow() {
     Window* w = CreateWindowExA("zorpa bench", "zorpa bench", 640, 480);
     if (w != nullptr) {
       ShowWindow(w, 1);
-      if (!BackendOpenDisplay(w, 640, 480)) w = nullptr;
+      if (!OpenSdlDisplay(w, 640, 480)) w = nullptr;
     }
     return w;
   }();
@@ -34,7 +35,7 @@ void PresentFrame(benchmark::State& state) {
   for (size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<uint16_t>(i * 2654435761u >> 16);
   Message message;
   for (auto _ : state) {
-    BackendPresent(frame.data(), 640, 480, 640);
+    PresentSdlFrame(frame.data(), 640, 480, 640);
     PeekMessageA(&message);  // keep the window's events flowing as the game does
   }
 }

@@ -38,10 +38,22 @@ struct HeadlessMachine {
 
 HeadlessMachine machine;
 
-}  // namespace
+bool OpenHeadlessDisplay(Window*, int, int) { return !machine.failDisplay; }
 
-// The audio half lives in headless_audio.cpp; this keeps the window half usable alone.
-__attribute__((weak)) void HeadlessResetAudio() {}
+void PresentHeadlessFrame(const uint16_t* pixels, int width, int height, int pitchPixels) {
+  int rows = std::min(height, kFrameHeight);
+  int columns = std::min(width, kFrameWidth);
+  for (int y = 0; y < rows; ++y) {
+    std::copy(pixels + y * pitchPixels, pixels + y * pitchPixels + columns, machine.lastFrame.begin() + y * kFrameWidth);
+  }
+  ++machine.framesPresented;
+}
+
+void CloseHeadlessDisplay() {}
+
+constexpr DisplayBackend kHeadlessDisplay = {OpenHeadlessDisplay, PresentHeadlessFrame, CloseHeadlessDisplay};
+
+}  // namespace
 
 void HeadlessReset() {
   WindowProc proc = machine.registeredProc;
@@ -98,6 +110,7 @@ bool RegisterClassA(const WindowClass* windowClass) {
 Window* CreateWindowExA(const char*, const char*, int, int) {
   if (machine.failWindow) return nullptr;
   machine.window.windowProc = machine.registeredProc;
+  UseDisplayBackend(&kHeadlessDisplay);
   return &machine.window;
 }
 
@@ -170,15 +183,4 @@ void Sleep(uint32_t milliseconds) { machine.clock += milliseconds; }
 int64_t CalendarTimeSeconds() { return machine.calendarTime; }
 void HeadlessSetCalendarTime(int64_t seconds) { machine.calendarTime = seconds; }
 
-bool BackendOpenDisplay(Window*, int, int) { return !machine.failDisplay; }
-
-void BackendPresent(const uint16_t* pixels, int width, int height, int pitchPixels) {
-  int rows = std::min(height, kFrameHeight);
-  int columns = std::min(width, kFrameWidth);
-  for (int y = 0; y < rows; ++y) {
-    std::copy(pixels + y * pitchPixels, pixels + y * pitchPixels + columns, machine.lastFrame.begin() + y * kFrameWidth);
-  }
-  ++machine.framesPresented;
-}
-
-void BackendCloseDisplay() {}
+void EndInputFrame() {}

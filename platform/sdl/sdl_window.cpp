@@ -1,0 +1,161 @@
+// The window, its messages and the clock on SDL2. SDL's events are read here
+// and turned into the game's messages; key, button and motion events go on to
+// the input part, render resets to the display part.
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "platform/platform.h"
+#include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_box_focus.h"
+#include "platform/surface.h"
+
+namespace {
+
+constexpr size_t kQueueSize = 256;
+
+struct WindowState {
+  Window window;
+  WindowProc registeredProc = nullptr;
+  Message queue[kQueueSize];
+  size_t queueHead = 0;
+  size_t queueCount = 0;
+  bool minimised = false;
+};
+
+WindowState state;
+
+void TakeWindowEvent(const SDL_WindowEvent& event) {
+  switch (event.event) {
+    case SDL_WINDOWEVENT_CLOSE: PostGameMessage(WM_DESTROY, 0, 0); break;
+    case SDL_WINDOWEVENT_EXPOSED: PostGameMessage(WM_PAINT, 0, 0); break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_HIDDEN: state.minimised = true; break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+      // Coming back from the task bar is a lost display, as with an exclusive mode.
+      if (state.minimised) MarkAllSurfacesLost();
+      state.minimised = false;
+      break;
+    default: break;
+  }
+}
+
+void PumpEvents() {
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) {
+    if (TakeInputEvent(event)) continue;
+    switch (event.type) {
+      case SDL_QUIT: PostGameMessage(WM_DESTROY, 0, 0); break;
+      case SDL_WINDOWEVENT: TakeWindowEvent(event.window); break;
+      case SDL_RENDER_TARGETS_RESET: MarkAllSurfacesLost(); break;
+      case SDL_RENDER_DEVICE_RESET:
+        // The texture went with the device; make it again for the restored frames.
+        RemakeDisplayTexture();
+        MarkAllSurfacesLost();
+        break;
+      default: break;
+    }
+  }
+}
+
+}  // namespace
+
+SDL_Window* GameSdlWindow() { return state.window.sdlWindow; }
+
+void PostGameMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
+  if (state.queueCount == kQueueSize) return;
+  state.queue[(state.queueHead + state.queueCount) % kQueueSize] = Message{&state.window, message, wParam, lParam};
+  ++state.queueCount;
+}
+
+bool RegisterClassA(const WindowClass* windowClass) {
+  state.registeredProc = windowClass->windowProc;
+  // The class asks for its icon by a name no resource carries, so the window
+  // keeps the desktop's default icon.
+  return true;
+}
+
+Window* CreateWindowExA(const char*, const char* title, int width, int height) {
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    std::fprintf(stderr, "zorpa: %s\n", SDL_GetError());
+    return nullptr;
+  }
+  PrepareInput();
+  SDL_Rect desktop{0, 0, width, height};
+  if (SDL_GetDisplayBounds(0, &desktop) != 0) desktop = SDL_Rect{0, 0, width, height};
+  state.window.sdlWindow = SDL_CreateWindow(title, desktop.x, desktop.y, desktop.w, desktop.h,
+                                            SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_HIDDEN);
+  if (state.window.sdlWindow == nullptr) {
+    std::fprintf(stderr, "zorpa: %s\n", SDL_GetError());
+    return nullptr;
+  }
+  state.window.windowProc = state.registeredProc;
+  ConnectDisplay();
+  return &state.window;
+}
+
+void ShowWindow(Window* window, int) { SDL_ShowWindow(window->sdlWindow); }
+void UpdateWindow(Window*) { PumpEvents(); }
+void SetFocus(Window* window) { SDL_RaiseWindow(window->sdlWindow); }
+int ShowCursor(bool show) { return SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
+
+bool IsIconic(Window* window) {
+  return state.minimised || (SDL_GetWindowFlags(window->sdlWindow) & SDL_WINDOW_MINIMIZED) != 0;
+}
+
+bool PeekMessageA(Message* message) {
+  PumpEvents();
+  if (state.queueCount == 0) return false;
+  *message = state.queue[state.queueHead];
+  return true;
+}
+
+int GetMessageA(Message* message) {
+  while (state.queueCount == 0) {
+    SDL_WaitEventTimeout(nullptr, 10);
+    PumpEvents();
+  }
+  *message = state.queue[state.queueHead];
+  state.queueHead = (state.queueHead + 1) % kQueueSize;
+  --state.queueCount;
+  return message->message == WM_QUIT ? 0 : 1;
+}
+
+void TranslateMessage(const Message*) {}
+
+intptr_t DispatchMessageA(const Message* message) {
+  Window* window = message->window;
+  if (window == nullptr || window->windowProc == nullptr) return 0;
+  return window->windowProc(window, message->message, message->wParam, message->lParam);
+}
+
+intptr_t DefWindowProcA(Window*, uint32_t, uintptr_t, intptr_t) { return 0; }
+void BeginPaint(Window*) {}
+void EndPaint(Window*) {}
+
+int MessageBoxA(Window* owner, const char* text, const char* caption, unsigned) {
+  SDL_Window* parent = owner != nullptr ? owner->sdlWindow : nullptr;
+  // A box under a top-most window would never be seen, and one without a
+  // visible pointer could hardly be clicked.
+  if (parent != nullptr) SDL_SetWindowAlwaysOnTop(parent, SDL_FALSE);
+  int cursor = SDL_ShowCursor(SDL_QUERY);
+  SDL_ShowCursor(SDL_ENABLE);
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver != nullptr && SDL_strcmp(driver, "x11") == 0) FocusMessageBoxWhenShown(caption);
+  int shown = SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, parent);
+  SDL_ShowCursor(cursor);
+  if (parent != nullptr) SDL_SetWindowAlwaysOnTop(parent, SDL_TRUE);
+  if (shown != 0) std::fprintf(stderr, "%s: %s\n", caption, text);
+  return IDOK;
+}
+
+void ExitProcess(unsigned exitCode) {
+  SDL_Quit();
+  std::exit(static_cast<int>(exitCode));
+}
+
+uint32_t timeGetTime() { return SDL_GetTicks(); }
+int64_t CalendarTimeSeconds() { return static_cast<int64_t>(std::time(nullptr)); }
+void Sleep(uint32_t milliseconds) { SDL_Delay(milliseconds); }
