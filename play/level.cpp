@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "core/game_state.h"
-#include "core/main_loop.h"
+#include "core/system.h"
 #include "platform/text_stream.h"
 #include "play/balls.h"
 #include "sound/sound.h"

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/game_state.h"
+#include "core/system.h"
 
 namespace {
 
@@ -44,9 +45,20 @@ constexpr ImageEntry kImages[] = {
 };
 constexpr int kImageCount = static_cast<int>(sizeof kImages / sizeof kImages[0]);
 
+// Quitting gives the desktop its mode back and lets the front surface and the
+// back buffer go; the pictures go with the process.
+void ReleaseDisplay() {
+  if (game.directDraw != nullptr) RestoreDisplayMode(game.directDraw);
+  if (game.frontSurface != nullptr) Release(game.frontSurface);
+  if (game.backBuffer != nullptr) Release(game.backBuffer);
+  game.frontSurface = nullptr;
+  game.backBuffer = nullptr;
+}
+
 }  // namespace
 
 int InitDirectDraw() {
+  SetDeviceRelease(DeviceRelease::Display, ReleaseDisplay);
   if (DirectDrawCreate(&game.directDraw) != DD_OK) return 0;
   SetCooperativeLevel(game.directDraw, game.mainWindow,
                       DDSCL_FULLSCREEN | DDSCL_ALLOWREBOOT | DDSCL_EXCLUSIVE | DDSCL_ALLOWMODEX);

@@ -2,7 +2,7 @@
 
 #include "core/game_state.h"
 #include "core/input.h"
-#include "core/main_loop.h"
+#include "core/system.h"
 #include "platform/surface.h"
 #include "render/text.h"
 #include "screens/front_end.h"

@@ -1,7 +1,7 @@
 // The sound device, WAV loading into effect buffers, and effect playback.
 #include "sound/sound.h"
 
-#include "core/main_loop.h"
+#include "core/system.h"
 #include "platform/audio.h"
 #include "platform/riff.h"
 
@@ -31,9 +31,16 @@ void FillSoundBuffer(RiffFile* file, SoundBuffer* buffer, uint32_t dataSize) {
   Unlock(buffer, region1, size1, region2, size2);
 }
 
+// Quitting lets the device go; its effect buffers go with the process.
+void ReleaseSound() {
+  if (game.directSound != nullptr) Release(game.directSound);
+  game.directSound = nullptr;
+}
+
 }  // namespace
 
 void InitDirectSound() {
+  SetDeviceRelease(DeviceRelease::Sound, ReleaseSound);
   if (DirectSoundCreate(&game.directSound) != kOk) {
     game.directSound = nullptr;  // no device: loading and shutdown then leave it alone
     ShowError("InitDirectSound DirectSoundCreate");

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/game_state.h"
-#include "core/main_loop.h"
+#include "app/main_loop.h"
 #include "platform/headless/headless.h"
 #include "platform/surface.h"
 

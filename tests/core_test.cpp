@@ -11,7 +11,7 @@
 
 #include "core/game_state.h"
 #include "core/input.h"
-#include "core/main_loop.h"
+#include "app/main_loop.h"
 #include "platform/headless/headless.h"
 #include "render/display.h"
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/game_state.h"
-#include "core/main_loop.h"
+#include "app/main_loop.h"
 #include "platform/headless/headless.h"
 #include "platform/random.h"
 #include "platform/surface.h"

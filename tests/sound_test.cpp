@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/game_state.h"
-#include "core/main_loop.h"
+#include "app/main_loop.h"
 #include "platform/headless/headless.h"
 #include "sound/sound.h"
 

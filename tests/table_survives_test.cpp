@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "core/game_state.h"
-#include "core/main_loop.h"
+#include "app/main_loop.h"
 #include "platform/headless/headless.h"
 #include "platform/text_stream.h"
 #include "render/display.h"

@@ -12,7 +12,7 @@
 #include <filesystem>
 
 #include "core/game_state.h"
-#include "core/main_loop.h"
+#include "app/main_loop.h"
 #include "platform/headless/headless.h"
 
 extern "C" {

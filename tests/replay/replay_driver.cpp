@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "core/game_state.h"
-#include "core/main_loop.h"
+#include "app/main_loop.h"
 #include "platform/headless/headless.h"
 #include "tests/replay/digest.h"
 #include "tools/png/png.h"

@@ -1,5 +1,5 @@
-// Start-up, the main loop with its frame pacing, the window procedure and the
-// quit operation.
+// The top of the game: start-up, the main loop with its frame pacing, and the
+// window procedure with its global keys.
 #pragma once
 #include <cstdint>
 
@@ -7,7 +7,6 @@
 
 constexpr const char* kWindowTitle = "zorpa 1.0";
 constexpr const char* kIconName = "zo.ico";
-constexpr const char* kErrorCaption = "Error";
 
 // The whole program: start-up, then the main loop until the quit message.
 // Returns the process exit value (0 when start-up fails).
@@ -22,5 +21,3 @@ bool RunMainLoopPass(int* exitValue);
 
 int CreateMainWindow();
 intptr_t MainWindowProc(Window* window, uint32_t message, uintptr_t wParam, intptr_t lParam);
-void ShowError(const char* text);
-[[noreturn]] void ReleaseDevices();

@@ -1,7 +1,8 @@
-#include "core/main_loop.h"
+#include "app/main_loop.h"
 
 #include "core/game_state.h"
 #include "core/input.h"
+#include "core/system.h"
 #include "platform/random.h"
 #include "play/level.h"
 #include "play/play_tick.h"
@@ -129,17 +130,4 @@ intptr_t MainWindowProc(Window* window, uint32_t message, uintptr_t wParam, intp
     ReleaseDevices();
   }
   return DefWindowProcA(window, message, wParam, lParam);
-}
-
-void ShowError(const char* text) { MessageBoxA(game.mainWindow, text, kErrorCaption, MB_OK); }
-
-void ReleaseDevices() {
-  if (game.directDraw != nullptr) RestoreDisplayMode(game.directDraw);
-  if (game.frontSurface != nullptr) Release(game.frontSurface);
-  if (game.backBuffer != nullptr) Release(game.backBuffer);
-  if (game.directSound != nullptr) Release(game.directSound);
-  game.frontSurface = nullptr;
-  game.backBuffer = nullptr;
-  game.directSound = nullptr;
-  ExitProcess(0);
 }

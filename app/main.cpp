@@ -1,3 +1,3 @@
-#include "core/main_loop.h"
+#include "app/main_loop.h"
 
 int main() { return GameMain(); }
