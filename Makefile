@@ -3,19 +3,28 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: run test build deps bench fuzz soak clean record-replays
+.PHONY: run test build configure deps bench fuzz soak clean record-replays
 
 deps:
 	@sh tools/install-deps.sh
 
-build: deps
+# The build's own progress is what a player needs to see; the directory lines
+# of the makes cmake starts are not.
+MAKEFLAGS += --no-print-directory
+
+configure: deps
 	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+
+build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-# Builds, prepares build/run (pictures, sounds, levels, a starting score table
-# if none is there yet) and starts the game in it.
-run: build
-	cd $(BUILD)/run && exec ../zorpa
+# Builds only the game and its folder build/run (pictures, sounds, levels, a
+# starting score table if none is there yet) and starts the game in it; the
+# tests and benchmarks wait for make test and make bench.
+run: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target zorpa gamedata
+	@echo "Starting zorpa in $(BUILD)/run"
+	@cd $(BUILD)/run && exec ../zorpa
 
 # Every test, then the whole suite again built with AddressSanitizer and
 # UndefinedBehaviorSanitizer (bounds checks included). The real-window tests
