@@ -22,7 +22,7 @@ build: configure
 # starting score table if none is there yet) and starts the game in it; the
 # tests and benchmarks wait for make test and make bench.
 run: configure
-	@cmake --build $(BUILD) -j $(JOBS) --target zorpa gamedata
+	@cmake --build $(BUILD) -j $(JOBS) --target game
 	@echo "Starting zorpa in $(BUILD)/run"
 	@cd $(BUILD)/run && exec ../zorpa
 
