@@ -58,6 +58,11 @@ void SpawnBalls(int32_t mode) {
   for (int32_t slot = first; slot < game.ballCount; ++slot) LaunchBall(slot, mode == kAddPiercingBall ? 1 : 0);
 }
 
+namespace {
+
+int32_t nesting = 0;
+PassTally tally;
+
 // One physics pass. A wall reversal runs a whole nested pass at once, so the
 // ball that crossed is taken straight back and every other ball and capsule
 // gets one extra step; each pass keeps its own slot index, and ballCount is
@@ -68,7 +73,17 @@ void SpawnBalls(int32_t mode) {
 // it there regardless of direction would swing it between two points outside
 // forever, each swing one pass deeper, until the stack runs out. A ball moving
 // away is already on its way back, so leaving it alone changes nothing else.
-void MoveBalls() {
+void RunPass();
+
+void RunNestedPass() {
+  ++nesting;
+  RunPass();
+  --nesting;
+}
+
+void RunPass() {
+  ++tally.passes;
+  if (nesting > tally.deepest) tally.deepest = nesting;
   BallPool& balls = game.balls;
   for (int32_t slot = 0; slot < game.ballCount; ++slot) {
     if (balls.active[slot] != 1) continue;
@@ -79,11 +94,11 @@ void MoveBalls() {
 
     if (balls.x[slot] > kRightWall && balls.vx[slot] > 0.0) {
       balls.vx[slot] = -balls.vx[slot];
-      MoveBalls();
+      RunNestedPass();
     }
     if (balls.x[slot] < kLeftWall && balls.vx[slot] < 0.0) {
       balls.vx[slot] = -balls.vx[slot];
-      MoveBalls();
+      RunNestedPass();
     }
 
     // Both vertical tests see the same y, taken after any side-wall pass.
@@ -95,7 +110,7 @@ void MoveBalls() {
     }
     if (y < kCeiling && balls.vy[slot] < 0.0) {
       balls.vy[slot] = -balls.vy[slot];
-      MoveBalls();
+      RunNestedPass();
     }
 
     // A lost ball goes through here too: it hits nothing, but the capsule catch
@@ -103,6 +118,22 @@ void MoveBalls() {
     CollideBall(balls.x[slot], balls.y[slot], slot);
   }
   FallPowerUps();
+}
+
+}  // namespace
+
+void MoveBalls() {
+  TrackCatchWindow(true);
+  RunPass();
+  TrackCatchWindow(false);
+}
+
+void MoveBallsScanningEveryCatch() { RunPass(); }
+
+PassTally TakePassTally() {
+  const PassTally taken = tally;
+  tally = PassTally{};
+  return taken;
 }
 
 int32_t AllBallsLost() {

@@ -9,5 +9,17 @@ constexpr int32_t kAddPiercingBall = -1;
 // Launches ball slot i by the launch rule (three draws).
 void LaunchBall(int32_t slot, int32_t piercing);
 void SpawnBalls(int32_t mode);
+// One physics pass over every ball, nested passes included, then the fall step.
 void MoveBalls();
+// The same pass with every catch test scanning the whole capsule pool, as the
+// rules describe it: the reference MoveBalls is held to.
+void MoveBallsScanningEveryCatch();
+
+// Passes run (nested ones included) and the deepest nesting reached, a pass
+// inside the top-level one being 1 deep, since the last call; for measuring.
+struct PassTally {
+  int32_t passes = 0;
+  int32_t deepest = 0;
+};
+PassTally TakePassTally();
 int32_t AllBallsLost();

@@ -72,6 +72,38 @@ void ApplyCapsule(PowerUpKind kind) {
   }
 }
 
+// A capsule touches the paddle when either of its edges lies within the
+// paddle's closed span on each axis; since the capsule is no larger than the
+// paddle, that is the same as its left (top) edge lying within the span widened
+// by one capsule to the left (above). The sums involved are exact in doubles,
+// so the edges of the window are the same ones.
+struct CatchWindow {
+  int32_t lowestX = game.paddleX - game.brickWidth;
+  int32_t highestX = game.paddleX + kPaddleWidth;
+  double lowestY = game.paddleY - static_cast<double>(game.brickHeight);
+  double highestY = game.paddleY + kPaddleHeight;
+
+  bool Holds(const PowerUp& capsule) const {
+    return (capsule.x >= lowestX) & (capsule.x <= highestX) & (capsule.y >= lowestY) & (capsule.y <= highestY) &
+           (capsule.active == 1);
+  }
+};
+
+// The catch test runs once per ball in every pass, yet almost always finds
+// nothing. While MoveBalls runs, capsules are moved, made and taken only by the
+// fall step, SpawnPowerUp and CatchPowerUps, and the paddle stands still, so
+// these three keep count of whether any capsule lies in the window and a test
+// that cannot catch anything returns at once. Outside MoveBalls every test scans.
+bool trackingWindow = false;
+bool windowOccupied = false;
+
+bool AnyCapsuleInWindow() {
+  const CatchWindow window;
+  bool any = false;
+  for (const PowerUp& capsule : game.powerUps) any |= window.Holds(capsule);
+  return any;
+}
+
 }  // namespace
 
 // A full pool creates nothing, draws nothing and gives no points.
@@ -87,8 +119,14 @@ void SpawnPowerUp(int32_t column, double row) {
     capsule.fallSpeed = entry.fallSpeed;
     std::strncpy(capsule.label, entry.label, kPowerUpLabelSize - 1);
     capsule.label[kPowerUpLabelSize - 1] = '\0';
+    if (CatchWindow{}.Holds(capsule)) windowOccupied = true;
     return;
   }
+}
+
+void TrackCatchWindow(bool tracking) {
+  trackingWindow = tracking;
+  if (tracking) windowOccupied = AnyCapsuleInWindow();
 }
 
 void FallPowerUps() {
@@ -97,26 +135,19 @@ void FallPowerUps() {
     capsule.y += capsule.fallSpeed;
     if (capsule.y > kCapsuleFloor) capsule.active = 0;
   }
+  if (trackingWindow) windowOccupied = AnyCapsuleInWindow();
 }
 
-// Runs once per ball in every pass, so the scan is kept to four comparisons per
-// capsule. A capsule touches the paddle when either of its edges lies within
-// the paddle's closed span on each axis; since the capsule is no larger than the
-// paddle, that is the same as its left (top) edge lying within the span widened
-// by one capsule to the left (above). The sums involved are exact in doubles,
-// so the edges of the window are the same ones.
 void CatchPowerUps() {
-  const int32_t lowestX = game.paddleX - game.brickWidth;
-  const int32_t highestX = game.paddleX + kPaddleWidth;
-  const double lowestY = game.paddleY - static_cast<double>(game.brickHeight);
-  const double highestY = game.paddleY + kPaddleHeight;
+  if (trackingWindow && !windowOccupied) return;
+  const CatchWindow window;
   for (PowerUp& capsule : game.powerUps) {
-    const bool touches = (capsule.x >= lowestX) & (capsule.x <= highestX) & (capsule.y >= lowestY) &
-                         (capsule.y <= highestY) & (capsule.active == 1);
-    if (!touches) continue;
+    if (!window.Holds(capsule)) continue;
     PlayEffect(EffectSlot::PowerUp);
     ApplyCapsule(capsule.kind);
     game.score += kCatchPoints;
     capsule.active = 0;
   }
+  // Every capsule in the window has just been caught; the effects make none.
+  windowOccupied = false;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "core/game_state.h"
@@ -179,6 +180,98 @@ TEST_F(Balls, AllBallsLostLooksOnlyBelowTheCount) {
   EXPECT_EQ(AllBallsLost(), 0);
   game.ballCount = 0;
   EXPECT_EQ(AllBallsLost(), 1);
+}
+
+// Every velocity the rules give a ball: the launch, the paddle zones, and their
+// reversals by walls and bricks.
+constexpr double kRuleSpeeds[][2] = {{1.0, 1.0}, {1.6, 0.4}, {1.2, 0.8}, {0.8, 1.2},
+                                     {0.4, 1.6}, {0.2, 1.8}, {0.0, 2.0}};
+
+double Pick(double low, double high) { return low + (high - low) * (Rand() % 1000) / 1000.0; }
+
+// A busy random state: balls anywhere, many at walls and in corners or falling
+// onto the paddle, capsules crowding the catch window, and sometimes a paddle
+// high enough that capsules are made inside the window by brick hits.
+void SetUpRandomPlay() {
+  game.paddleX = Rand() % 577;
+  game.paddleY = Rand() % 3 == 0 ? 300 : 450;
+  game.speedLevel = 3 + Rand() % 5;
+  game.ballCount = 7 + Rand() % 94;
+  for (int32_t column = 0; column < kGridColumns; ++column) {
+    for (int32_t row = 0; row < kGridRows; ++row) game.bricks[column][row] = Rand() % 3 == 0 ? 0 : Rand() % 11;
+  }
+  for (int32_t slot = 0; slot < game.ballCount; ++slot) {
+    const double* speed = kRuleSpeeds[Rand() % 7];
+    double vx = Rand() % 2 == 0 ? speed[0] : -speed[0];
+    double vy = Rand() % 2 == 0 ? speed[1] : -speed[1];
+    double fx = Pick(2.0, 630.0);
+    double fy = Pick(2.0, 470.0);
+    switch (Rand() % 6) {
+      case 0: fx = Pick(629.0, 630.9); break;
+      case 1: fy = Pick(2.0, 3.9); break;
+      case 2: fx = Pick(2.0, 3.9); fy = Pick(2.0, 3.9); break;
+      case 3: fx = game.paddleX + Pick(-4.0, 68.0); fy = game.paddleY - Pick(4.0, 12.0); break;
+      default: break;
+    }
+    PlaceBall(slot, fx, fy, vx, vy, Rand() % 5 == 0);
+    if (Rand() % 10 == 0) game.balls.active[slot] = 0;
+  }
+  for (int32_t slot = 0; slot < kMaxPowerUps; ++slot) {
+    if (Rand() % 3 == 0) continue;
+    const PowerUpKind kind = static_cast<PowerUpKind>(1 + Rand() % 6);
+    const int32_t x = game.paddleX + Rand() % 200 - 100;
+    PlaceCapsule(slot, kind, x, game.paddleY + Pick(-40.0, 20.0), 0.5 * (1 + Rand() % 4));
+  }
+}
+
+void ExpectSamePlay(const GameState& a, const GameState& b) {
+  EXPECT_EQ(a.score, b.score);
+  EXPECT_EQ(a.lives, b.lives);
+  EXPECT_EQ(a.speedLevel, b.speedLevel);
+  EXPECT_EQ(a.backdropSpeed, b.backdropSpeed);
+  EXPECT_EQ(a.ballCount, b.ballCount);
+  EXPECT_EQ(std::memcmp(a.bricks, b.bricks, sizeof a.bricks), 0);
+  EXPECT_EQ(std::memcmp(&a.balls, &b.balls, sizeof a.balls), 0);
+  for (int32_t slot = 0; slot < kMaxPowerUps; ++slot) {
+    const PowerUp& p = a.powerUps[slot];
+    const PowerUp& q = b.powerUps[slot];
+    EXPECT_TRUE(p.active == q.active && p.x == q.x && p.y == q.y && p.kind == q.kind && p.fallSpeed == q.fallSpeed)
+        << "capsule " << slot;
+  }
+}
+
+// The catch tests that MoveBalls skips could not have caught anything: from
+// the same state, a frame with them skipped and a frame scanning every time
+// end alike, down to the sounds played and the draws taken.
+TEST_F(Balls, SkippedCatchTestsChangeNothing) {
+  int32_t catches = 0;
+  for (uint32_t seed = 1; seed <= 3000; ++seed) {
+    SCOPED_TRACE(seed);
+    game = GameState{};
+    InstallEffectBuffers();
+    SeedRandom(seed);
+    SetUpRandomPlay();
+    const GameState start = game;
+    const uint32_t startDraws = RandomState();
+
+    HeadlessClearPlays();
+    for (int32_t pass = 0; pass < game.speedLevel; ++pass) MoveBalls();
+    const GameState fast = game;
+    const uint32_t fastDraws = RandomState();
+    const std::vector<int> fastSounds = PlayedSlots();
+
+    game = start;
+    SeedRandom(startDraws);
+    HeadlessClearPlays();
+    for (int32_t pass = 0; pass < game.speedLevel; ++pass) MoveBallsScanningEveryCatch();
+    ExpectSamePlay(fast, game);
+    EXPECT_EQ(fastDraws, RandomState());
+    EXPECT_EQ(fastSounds, PlayedSlots());
+    for (int sound : fastSounds) catches += sound == static_cast<int>(EffectSlot::PowerUp);
+    if (HasFailure()) return;
+  }
+  // The states must reach the catches they are about.
+  EXPECT_GT(catches, 3000);
 }
 
 }  // namespace
