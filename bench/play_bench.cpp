@@ -1,14 +1,21 @@
-// The physics of one play frame at the top speed: 100 balls over a full field,
-// 50 falling capsules, and balls at the walls so nested passes are included.
+// The physics of one play frame at the top speed (seven passes), on a real
+// level with 100 balls, at the speeds the rules give balls. Each case times
+// MoveBalls against the same frame with every capsule catch test scanning the
+// whole pool, in turn and from the same states, so the ratio comes from one
+// stretch of machine time. Sound is left out: its cost is the mixer's.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <new>
+#include <vector>
 
 #include "core/game_state.h"
 #include "platform/random.h"
 #include "play/balls.h"
+#include "play/level.h"
 
 namespace {
 
@@ -16,90 +23,184 @@ namespace {
 bool countingAllocations = false;
 size_t allocations = 0;
 
-struct PlaySnapshot {
-  int32_t bricks[kGridColumns][kGridRows];
-  BallPool balls;
-  PowerUp powerUps[kMaxPowerUps];
-  int32_t ballCount;
+constexpr int32_t kBusiestLevel = 29;
+constexpr int32_t kTopSpeed = 7;
+constexpr int32_t kWarmUpFrames = 100;
+constexpr int32_t kFramesBetweenSnapshots = 25;
+constexpr int32_t kSnapshots = 32;
+
+// Every velocity the rules give a ball (across, down), before walls and bricks
+// reverse either part: the launch and the paddle zones.
+constexpr double kRuleSpeeds[][2] = {{1.0, -1.0}, {1.6, -0.4}, {1.2, -0.8}, {0.8, -1.2},
+                                     {0.4, -1.6}, {0.2, -1.8}, {0.0, -2.0}};
+constexpr int32_t kRuleSpeedCount = sizeof kRuleSpeeds / sizeof kRuleSpeeds[0];
+
+struct Snapshot {
+  GameState state;
+  uint32_t draws;
 };
 
-PlaySnapshot start;
+void RunFrame() {
+  for (int32_t pass = 0; pass < game.speedLevel; ++pass) MoveBalls();
+}
 
-// Balls at random places and speeds over a field of three-hit bricks. The
-// balls in wallSlots start one step from a wall (side, ceiling, or a corner),
-// so that many nested passes run in the frame besides any the play brings.
-void SetUpBusyField(int32_t wallEvery) {
+// A level being played with every slot in use: lost balls come back by the
+// launch rule and the paddle goes under the lowest falling ball, so the field
+// wears down, capsules fall and balls meet walls as often as in real play.
+const std::vector<Snapshot>& TypicalFrames() {
+  static std::vector<Snapshot> frames;
+  if (!frames.empty()) return frames;
+  if (chdir(ZORPA_RUN_DIR) != 0) std::abort();
   game = GameState{};
-  game.speedLevel = 7;
-  game.paddleX = 0;
-  for (int32_t column = 0; column < kGridColumns; ++column) {
-    for (int32_t row = 0; row < kGridRows; ++row) game.bricks[column][row] = 8;
-  }
-  game.ballCount = kMaxBalls;
   SeedRandom(7);
-  BallPool& balls = game.balls;
-  for (int32_t slot = 0; slot < kMaxBalls; ++slot) {
-    balls.active[slot] = 1;
-    balls.fx[slot] = 2.0 + Rand() % 628;
-    balls.fy[slot] = 2.0 + Rand() % 460;
-    balls.vx[slot] = (Rand() % 2 == 0 ? 1.0 : -1.0) * (0.4 + (Rand() % 5) * 0.4);
-    balls.vy[slot] = (Rand() % 2 == 0 ? 1.0 : -1.0) * (0.4 + (Rand() % 5) * 0.4);
-    if (slot % wallEvery == 0) {
-      switch ((slot / wallEvery) % 4) {
-        case 0: balls.fx[slot] = 629.5; balls.vx[slot] = 1.6; break;
-        case 1: balls.fx[slot] = 2.5; balls.vx[slot] = -1.6; break;
-        case 2: balls.fy[slot] = 2.5; balls.vy[slot] = -1.2; break;
-        case 3: balls.fx[slot] = 629.5; balls.vx[slot] = 1.6; balls.fy[slot] = 2.5; balls.vy[slot] = -1.2; break;
+  game.level = kBusiestLevel;
+  StartLevel();
+  SpawnBalls(kRelaunchLevelBalls);
+  SpawnBalls(kMaxBalls - game.ballCount);
+  for (int32_t frame = 0; frames.size() < kSnapshots; ++frame) {
+    game.speedLevel = kTopSpeed;
+    if (frame >= kWarmUpFrames && frame % kFramesBetweenSnapshots == 0) frames.push_back({game, RandomState()});
+    int32_t lowest = -1;
+    for (int32_t slot = 0; slot < game.ballCount; ++slot) {
+      if (game.balls.active[slot] == 1 && game.balls.vy[slot] > 0.0 &&
+          (lowest < 0 || game.balls.y[slot] > game.balls.y[lowest])) {
+        lowest = slot;
       }
     }
-    balls.x[slot] = static_cast<int32_t>(balls.fx[slot]);
-    balls.y[slot] = static_cast<int32_t>(balls.fy[slot]);
+    if (lowest >= 0) game.paddleX = std::clamp(game.balls.x[lowest] - 28, 0, kScreenWidth - kPaddleWidth);
+    RunFrame();
+    game.ballCount = kMaxBalls;
+    for (int32_t slot = 0; slot < kMaxBalls; ++slot) {
+      if (game.balls.active[slot] != 1) LaunchBall(slot, 0);
+    }
+    if (IsLevelCleared() == 1) LoadLevelMap(kBusiestLevel);
   }
-  for (int32_t slot = 0; slot < kMaxPowerUps; ++slot) {
-    PowerUp& capsule = game.powerUps[slot];
-    capsule.active = 1;
-    capsule.kind = PowerUpKind::Life;
-    capsule.x = 128 + (slot % 7) * 64;  // clear of the paddle at the left
-    capsule.y = 8.0 * slot;
-    capsule.fallSpeed = 0.5;
-  }
-  std::memcpy(start.bricks, game.bricks, sizeof start.bricks);
-  start.balls = game.balls;
-  std::memcpy(start.powerUps, game.powerUps, sizeof start.powerUps);
-  start.ballCount = game.ballCount;
+  return frames;
 }
 
-void RestoreBusyField() {
-  std::memcpy(game.bricks, start.bricks, sizeof start.bricks);
-  game.balls = start.balls;
-  std::memcpy(game.powerUps, start.powerUps, sizeof start.powerUps);
-  game.ballCount = start.ballCount;
-  game.speedLevel = 7;
+enum class Wall { Right, Left, Ceiling, Corner };
+
+// The ball one step from the wall, moving into it at a speed the rules give.
+void SendToWall(int32_t slot, Wall wall, int32_t pick) {
+  BallPool& balls = game.balls;
+  const double* speed = kRuleSpeeds[pick % kRuleSpeedCount];
+  // Only speeds with some pull toward the wall reach it.
+  if (wall != Wall::Ceiling && speed[0] == 0.0) speed = kRuleSpeeds[0];
+  const double across = speed[0];
+  const double down = speed[1];
+  balls.active[slot] = 1;
+  switch (wall) {
+    case Wall::Right:
+      balls.fx[slot] = 631.0 - across * 0.5;
+      balls.vx[slot] = across;
+      break;
+    case Wall::Left:
+      balls.fx[slot] = 2.0 + across * 0.5;
+      balls.vx[slot] = -across;
+      break;
+    case Wall::Ceiling:
+      balls.fy[slot] = 2.0 - down * 0.5;
+      balls.vy[slot] = down;
+      break;
+    case Wall::Corner:
+      balls.fx[slot] = 631.0 - across * 0.5;
+      balls.fy[slot] = 2.0 - down * 0.5;
+      balls.vx[slot] = across;
+      balls.vy[slot] = down;
+      break;
+  }
+  balls.x[slot] = static_cast<int32_t>(balls.fx[slot]);
+  balls.y[slot] = static_cast<int32_t>(balls.fy[slot]);
 }
 
-// Every frame starts from the same field, so each iteration runs the same
-// passes: state.range(0) sets how many balls start at a wall.
-void BM_PlayFramePhysics(benchmark::State& state) {
-  SetUpBusyField(static_cast<int32_t>(kMaxBalls / state.range(0)));
+enum Case { kTypical, kTwentyAtWalls, kAllAtWalls, kAllInCorner, kCatchHeavy };
+
+// The typical frames, each changed as the case asks.
+const std::vector<Snapshot>& CaseFrames(Case which) {
+  static std::vector<Snapshot> frames[kCatchHeavy + 1];
+  std::vector<Snapshot>& made = frames[which];
+  if (!made.empty()) return made;
+  for (const Snapshot& typical : TypicalFrames()) {
+    game = typical.state;
+    switch (which) {
+      case kTypical:
+        break;
+      case kTwentyAtWalls:
+      case kAllAtWalls: {
+        const int32_t every = which == kTwentyAtWalls ? kMaxBalls / 20 : 1;
+        for (int32_t slot = 0; slot < kMaxBalls; slot += every) {
+          SendToWall(slot, static_cast<Wall>(slot / every % 3), slot);
+        }
+        break;
+      }
+      case kAllInCorner:
+        for (int32_t slot = 0; slot < kMaxBalls; ++slot) SendToWall(slot, Wall::Corner, slot);
+        break;
+      case kCatchHeavy:
+        for (int32_t slot = 0; slot < kMaxPowerUps; ++slot) {
+          PowerUp& capsule = game.powerUps[slot];
+          capsule.active = 1;
+          capsule.kind = static_cast<PowerUpKind>(1 + slot % 6);
+          capsule.fallSpeed = 0.5;
+          capsule.x = game.paddleX - kBrickWidth + (slot * 7) % (kBrickWidth + kPaddleWidth + 1);
+          capsule.y = game.paddleY - kBrickHeight + (slot % 33);
+        }
+        break;
+    }
+    made.push_back({game, typical.draws});
+  }
+  return made;
+}
+
+void BM_PlayFramePhysics(benchmark::State& state, Case which) {
+  const std::vector<Snapshot>& frames = CaseFrames(which);
+  using Clock = std::chrono::steady_clock;
+  Clock::duration skipping{};
+  Clock::duration scanning{};
+  int64_t runs = 0;
+  int64_t passes = 0;
+  int32_t deepest = 0;
   allocations = 0;
+  size_t next = 0;
   for (auto _ : state) {
-    RestoreBusyField();
+    const Snapshot& frame = frames[next];
+    next = (next + 1) % frames.size();
+
+    game = frame.state;
+    SeedRandom(frame.draws);
+    TakePassTally();
     countingAllocations = true;
-    for (int32_t pass = 0; pass < game.speedLevel; ++pass) MoveBalls();
+    const Clock::time_point start = Clock::now();
+    RunFrame();
+    skipping += Clock::now() - start;
     countingAllocations = false;
+    const PassTally tally = TakePassTally();
+    passes += tally.passes;
+    deepest = std::max(deepest, tally.deepest);
+
+    game = frame.state;
+    SeedRandom(frame.draws);
+    const Clock::time_point again = Clock::now();
+    for (int32_t pass = 0; pass < game.speedLevel; ++pass) MoveBallsScanningEveryCatch();
+    scanning += Clock::now() - again;
+    ++runs;
     benchmark::DoNotOptimize(game.score);
   }
+  const double ms = std::chrono::duration<double, std::milli>(skipping).count() / static_cast<double>(runs);
+  const double scanMs = std::chrono::duration<double, std::milli>(scanning).count() / static_cast<double>(runs);
+  state.counters["ms"] = ms;
+  state.counters["full_scan_ms"] = scanMs;
+  state.counters["vs_full_scan"] = ms / scanMs;
+  state.counters["passes"] = static_cast<double>(passes) / static_cast<double>(runs);
+  state.counters["deepest"] = static_cast<double>(deepest);
   state.counters["allocations"] = static_cast<double>(allocations);
   if (allocations != 0) state.SkipWithError("the physics allocated memory");
 }
-// Four balls at walls is a busy frame of play; twenty at once is a storm.
-BENCHMARK(BM_PlayFramePhysics)
-    ->ArgName("wallBalls")
-    ->Arg(4)
-    ->Arg(20)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_PlayFramePhysics, typical, kTypical)->MinTime(0.5);
+BENCHMARK_CAPTURE(BM_PlayFramePhysics, twentyAtWalls, kTwentyAtWalls)->MinTime(0.5);
+BENCHMARK_CAPTURE(BM_PlayFramePhysics, allAtWalls, kAllAtWalls)->MinTime(0.5);
+BENCHMARK_CAPTURE(BM_PlayFramePhysics, allInCorner, kAllInCorner)->MinTime(0.5);
+BENCHMARK_CAPTURE(BM_PlayFramePhysics, catchHeavy, kCatchHeavy)->MinTime(0.5);
 
 }  // namespace
 

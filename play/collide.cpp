@@ -33,6 +33,14 @@ constexpr Deflection kDeflections[] = {
     {45, 0.4, -0.6},  {53, 0.6, -0.4},  {kPaddleCatchReach, 0.8, -0.2},
 };
 
+// The cell of a probe coordinate. Cells have their usual size in every game,
+// and a division by a constant is a shift, where a division by a field is
+// among the slowest steps of the pass; other sizes still divide as written.
+template <int32_t kUsualSize>
+int32_t CellIndex(int32_t position, int32_t size) {
+  return size == kUsualSize ? position / kUsualSize : position / size;
+}
+
 void HitBrick(int32_t column, int32_t row) {
   int32_t code = game.bricks[column][row];
   game.score += code * kPointsPerCode;
@@ -82,16 +90,16 @@ void BounceOffPaddle(int32_t x, int32_t slot) {
 
 void CollideBall(int32_t x, int32_t y, int32_t slot) {
   // Vertical pass: the top and bottom probes, upper cell first.
-  int32_t probeColumn = (x + kProbeMiddle) / game.brickWidth;
-  int32_t topRow = (y - kProbeOutside) / game.brickHeight;
-  int32_t bottomRow = (y + kBallSize) / game.brickHeight;
+  int32_t probeColumn = CellIndex<kBrickWidth>(x + kProbeMiddle, game.brickWidth);
+  int32_t topRow = CellIndex<kBrickHeight>(y - kProbeOutside, game.brickHeight);
+  int32_t bottomRow = CellIndex<kBrickHeight>(y + kBallSize, game.brickHeight);
   bool verticalHit = HitProbePair(probeColumn, topRow, probeColumn, bottomRow);
 
   // Horizontal pass, on the field as the vertical pass left it: a tough brick
   // hit above may be hit again here.
-  int32_t probeRow = (y + kProbeMiddle) / game.brickHeight;
-  int32_t leftColumn = (x - kProbeOutside) / game.brickWidth;
-  int32_t rightColumn = (x + kBallSize) / game.brickWidth;
+  int32_t probeRow = CellIndex<kBrickHeight>(y + kProbeMiddle, game.brickHeight);
+  int32_t leftColumn = CellIndex<kBrickWidth>(x - kProbeOutside, game.brickWidth);
+  int32_t rightColumn = CellIndex<kBrickWidth>(x + kBallSize, game.brickWidth);
   bool horizontalHit = HitProbePair(leftColumn, probeRow, rightColumn, probeRow);
 
   // Each component turns at most once, however many cells were hit.
