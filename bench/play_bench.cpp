@@ -4,7 +4,6 @@
 // whole pool, in turn and from the same states, so the ratio comes from one
 // stretch of machine time. Sound is left out: its cost is the mixer's.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -12,10 +11,9 @@
 #include <new>
 #include <vector>
 
+#include "bench/typical_play.h"
 #include "core/game_state.h"
-#include "platform/random.h"
 #include "play/balls.h"
-#include "play/level.h"
 
 namespace {
 
@@ -23,60 +21,11 @@ namespace {
 bool countingAllocations = false;
 size_t allocations = 0;
 
-constexpr int32_t kBusiestLevel = 29;
-constexpr int32_t kTopSpeed = 7;
-constexpr int32_t kWarmUpFrames = 100;
-constexpr int32_t kFramesBetweenSnapshots = 25;
-constexpr int32_t kSnapshots = 32;
-
 // Every velocity the rules give a ball (across, down), before walls and bricks
 // reverse either part: the launch and the paddle zones.
 constexpr double kRuleSpeeds[][2] = {{1.0, -1.0}, {1.6, -0.4}, {1.2, -0.8}, {0.8, -1.2},
                                      {0.4, -1.6}, {0.2, -1.8}, {0.0, -2.0}};
 constexpr int32_t kRuleSpeedCount = sizeof kRuleSpeeds / sizeof kRuleSpeeds[0];
-
-struct Snapshot {
-  GameState state;
-  uint32_t draws;
-};
-
-void RunFrame() {
-  for (int32_t pass = 0; pass < game.speedLevel; ++pass) MoveBalls();
-}
-
-// A level being played with every slot in use: lost balls come back by the
-// launch rule and the paddle goes under the lowest falling ball, so the field
-// wears down, capsules fall and balls meet walls as often as in real play.
-const std::vector<Snapshot>& TypicalFrames() {
-  static std::vector<Snapshot> frames;
-  if (!frames.empty()) return frames;
-  if (chdir(ZORPA_RUN_DIR) != 0) std::abort();
-  game = GameState{};
-  SeedRandom(7);
-  game.level = kBusiestLevel;
-  StartLevel();
-  SpawnBalls(kRelaunchLevelBalls);
-  SpawnBalls(kMaxBalls - game.ballCount);
-  for (int32_t frame = 0; frames.size() < kSnapshots; ++frame) {
-    game.speedLevel = kTopSpeed;
-    if (frame >= kWarmUpFrames && frame % kFramesBetweenSnapshots == 0) frames.push_back({game, RandomState()});
-    int32_t lowest = -1;
-    for (int32_t slot = 0; slot < game.ballCount; ++slot) {
-      if (game.balls.active[slot] == 1 && game.balls.vy[slot] > 0.0 &&
-          (lowest < 0 || game.balls.y[slot] > game.balls.y[lowest])) {
-        lowest = slot;
-      }
-    }
-    if (lowest >= 0) game.paddleX = std::clamp(game.balls.x[lowest] - 28, 0, kScreenWidth - kPaddleWidth);
-    RunFrame();
-    game.ballCount = kMaxBalls;
-    for (int32_t slot = 0; slot < kMaxBalls; ++slot) {
-      if (game.balls.active[slot] != 1) LaunchBall(slot, 0);
-    }
-    if (IsLevelCleared() == 1) LoadLevelMap(kBusiestLevel);
-  }
-  return frames;
-}
 
 enum class Wall { Right, Left, Ceiling, Corner };
 
@@ -116,11 +65,11 @@ void SendToWall(int32_t slot, Wall wall, int32_t pick) {
 enum Case { kTypical, kTwentyAtWalls, kAllAtWalls, kAllInCorner, kCatchHeavy };
 
 // The typical frames, each changed as the case asks.
-const std::vector<Snapshot>& CaseFrames(Case which) {
-  static std::vector<Snapshot> frames[kCatchHeavy + 1];
-  std::vector<Snapshot>& made = frames[which];
+const std::vector<PlaySnapshot>& CaseFrames(Case which) {
+  static std::vector<PlaySnapshot> frames[kCatchHeavy + 1];
+  std::vector<PlaySnapshot>& made = frames[which];
   if (!made.empty()) return made;
-  for (const Snapshot& typical : TypicalFrames()) {
+  for (const PlaySnapshot& typical : TypicalPlayFrames()) {
     game = typical.state;
     switch (which) {
       case kTypical:
@@ -153,7 +102,7 @@ const std::vector<Snapshot>& CaseFrames(Case which) {
 }
 
 void BM_PlayFramePhysics(benchmark::State& state, Case which) {
-  const std::vector<Snapshot>& frames = CaseFrames(which);
+  const std::vector<PlaySnapshot>& frames = CaseFrames(which);
   using Clock = std::chrono::steady_clock;
   Clock::duration skipping{};
   Clock::duration scanning{};
@@ -163,23 +112,21 @@ void BM_PlayFramePhysics(benchmark::State& state, Case which) {
   allocations = 0;
   size_t next = 0;
   for (auto _ : state) {
-    const Snapshot& frame = frames[next];
+    const PlaySnapshot& frame = frames[next];
     next = (next + 1) % frames.size();
 
-    game = frame.state;
-    SeedRandom(frame.draws);
+    RestorePlay(frame);
     TakePassTally();
     countingAllocations = true;
     const Clock::time_point start = Clock::now();
-    RunFrame();
+    RunPhysicsFrame();
     skipping += Clock::now() - start;
     countingAllocations = false;
     const PassTally tally = TakePassTally();
     passes += tally.passes;
     deepest = std::max(deepest, tally.deepest);
 
-    game = frame.state;
-    SeedRandom(frame.draws);
+    RestorePlay(frame);
     const Clock::time_point again = Clock::now();
     for (int32_t pass = 0; pass < game.speedLevel; ++pass) MoveBallsScanningEveryCatch();
     scanning += Clock::now() - again;

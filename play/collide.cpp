@@ -41,7 +41,9 @@ int32_t CellIndex(int32_t position, int32_t size) {
   return size == kUsualSize ? position / kUsualSize : position / size;
 }
 
-void HitBrick(int32_t column, int32_t row) {
+// Out of line: the probe tests below run four times per ball per pass and
+// almost never hit, and they are cheapest inlined without this body.
+[[gnu::noinline]] void HitBrick(int32_t column, int32_t row) {
   int32_t code = game.bricks[column][row];
   game.score += code * kPointsPerCode;
   PlayEffect(code < kThreeHitBrick ? static_cast<EffectSlot>(code) : EffectSlot::Brick7);
@@ -58,7 +60,7 @@ void HitBrick(int32_t column, int32_t row) {
 // Hits the cell when it holds a brick now; a cell outside the field holds none.
 // Division truncates toward zero, so a probe one pixel left of or above the
 // screen still lies in column 0 or row 0, as the cell-by-cell visit has it.
-bool HitCellAt(int32_t column, int32_t row) {
+inline bool HitCellAt(int32_t column, int32_t row) {
   if (column < 0 || column >= game.gridColumns || row < 0 || row >= game.gridRows) return false;
   if (!IsBrickCode(game.bricks[column][row])) return false;
   HitBrick(column, row);
