@@ -11,7 +11,9 @@ constexpr int kFlushPasses = 2;
 bool IsKeyDown(int virtualKey) { return (GetAsyncKeyState(virtualKey) & kKeyDownBit) != 0; }
 
 // The answers are thrown away: asking every key is what drains the state the
-// window system keeps of presses made before the game was ready.
+// window system keeps of presses made before the game was ready. Presses made
+// while the passes slept are then thrown away with the rest, so a key tapped
+// during start-up never acts (keys-pressed-during-start-up).
 void FlushInput() {
   for (int pass = 0; pass < kFlushPasses; ++pass) {
     for (int key = 0; key < kVirtualKeyCount; ++key) {
@@ -21,6 +23,7 @@ void FlushInput() {
     GetAsyncKeyState(VK_LBUTTON);
     Sleep(kFlushPassMs);
   }
+  DiscardKeyPresses();
 }
 
 void WaitMilliseconds(int32_t milliseconds) {

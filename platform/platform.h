@@ -131,10 +131,21 @@ int MessageBoxA(Window* owner, const char* text, const char* caption, unsigned t
 
 // --- Input (polled once per frame by the ticks) ---
 
-// Bit 15 set while the key or button is down at the moment of the call.
+// Bit 15 set while the key or button is down at the moment of the call. While
+// a key-down message is being dispatched, Shift (VK_SHIFT) reads as it was when
+// that key went down, so a typed key keeps the case it was typed with however
+// late its message is handled.
 int16_t GetAsyncKeyState(int virtualKey);
 // Asked only when flushing input; same answer as GetAsyncKeyState.
 int16_t GetKeyState(int virtualKey);
+
+// FlushInput calls this at its very end, and nothing else calls it. Every key
+// and button press made until then is forgotten: key-down messages not yet
+// taken are dropped, a short tap no longer reads down, and a key still held
+// reads up (and sends no repeats) until it is let go and pressed again. So
+// nothing pressed during start-up acts in the game. The headless backend,
+// whose keys and messages are the test's script, does nothing.
+void DiscardKeyPresses();
 
 // The main loop calls this once on every frame pass, after the tick (whether
 // or not one ran), and nothing else calls it. A key tapped and let go between

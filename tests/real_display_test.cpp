@@ -82,6 +82,38 @@ class RealDisplay : public ::testing::Test {
     ASSERT_TRUE(real.WaitForWindow(10s));
     ASSERT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return ShowsMenu(s); }, 20s)) << "no menu";
   }
+  // A table any finished game beats, so a name is asked for.
+  std::string BeatableTable() {
+    std::string table = real.folder() + "/maps/scores.file";
+    std::ofstream out(table, std::ios::binary);
+    for (int i = 0; i < 10; ++i) out << "low -" << (900000 + i) << "\r\n";
+    out << "\xA9\r\n";
+    return table;
+  }
+  // From the menu into name entry: true once it asks for a name.
+  bool LoseAGame() {
+    if (!real.Xdotool({"mousemove", "600", "100"}) || !real.Xdotool({"key", "n"})) return false;
+    // Nobody plays: every ball is lost, four times over, usually within half a
+    // minute. A ball the resting paddle sends straight up comes back to it for
+    // ever, so after a while the pointer starts to wander and breaks such a loop.
+    for (int wait = 0; wait < 22; ++wait) {
+      if (wait >= 9 && !real.Xdotool({"mousemove", std::to_string(40 + 97 * wait % 560), "100"})) return false;
+      if (real.WaitForScreen([&](const Screenshot& s) { return ShowsGlyphsOf(s, "ENTER NAME:", 276, 140); }, 10s))
+        return true;
+    }
+    return false;
+  }
+  // The table's text once it starts with the given text, or as it is at the deadline.
+  std::string WaitForTableStarting(const std::string& table, const std::string& start) {
+    std::string content;
+    for (int i = 0; i < 200; ++i) {
+      std::ifstream in(table, std::ios::binary);
+      content.assign(std::istreambuf_iterator<char>(in), {});
+      if (content.rfind(start, 0) == 0) break;
+      std::this_thread::sleep_for(50ms);
+    }
+    return content;
+  }
   RealGame real;
   Picture logo{Gfx("zorpa.bmp"), 640, 480};
   Picture letters{Gfx("letters.bmp"), 752, 80};
@@ -125,41 +157,50 @@ TEST_F(RealDisplay, PaddleFollowsTheMouseAndF1ReturnsToTheMenu) {
 }
 
 TEST_F(RealDisplay, LostGameTakesANameRewritesTheTableAndClicksBack) {
-  // A table any finished game beats, so a name is asked for.
-  std::string table = real.folder() + "/maps/scores.file";
-  {
-    std::ofstream out(table, std::ios::binary);
-    for (int i = 0; i < 10; ++i) out << "low -" << (900000 + i) << "\r\n";
-    out << "\xA9\r\n";
-  }
+  std::string table = BeatableTable();
   StartAndWaitForMenu();
-  ASSERT_TRUE(real.Xdotool({"mousemove", "600", "100"}));
-  ASSERT_TRUE(real.Xdotool({"key", "n"}));
-  // Nobody plays: every ball is lost, four times over, usually within half a
-  // minute. A ball the resting paddle sends straight up comes back to it for
-  // ever, so after a while the pointer starts to wander and breaks such a loop.
-  bool nameEntry = false;
-  for (int wait = 0; wait < 22 && !nameEntry; ++wait) {
-    if (wait >= 9) {
-      ASSERT_TRUE(real.Xdotool({"mousemove", std::to_string(40 + 97 * wait % 560), "100"}));
-    }
-    nameEntry = real.WaitForScreen([&](const Screenshot& s) { return ShowsGlyphsOf(s, "ENTER NAME:", 276, 140); }, 10s);
-  }
-  ASSERT_TRUE(nameEntry) << "no name entry";
+  ASSERT_TRUE(LoseAGame()) << "no name entry";
   EXPECT_TRUE(real.Xdotool({"type", "--delay", "60", "ace"}));
   EXPECT_TRUE(real.Xdotool({"key", "Return"}));
-  std::string content;
-  for (int i = 0; i < 200; ++i) {
-    std::ifstream in(table, std::ios::binary);
-    content.assign(std::istreambuf_iterator<char>(in), {});
-    if (content.rfind("ace ", 0) == 0) break;
-    std::this_thread::sleep_for(50ms);
-  }
+  std::string content = WaitForTableStarting(table, "ace ");
   EXPECT_EQ(content.rfind("ace ", 0), 0u) << content;
   EXPECT_NE(content.find("low -900000\r\n"), std::string::npos);
   ASSERT_TRUE(real.Xdotool({"mousemove", "300", "405"}));
   ASSERT_TRUE(real.Xdotool({"click", "1"}));
   EXPECT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return ShowsMenu(s); }, 10s));
+}
+
+// shift-as-typed: fast typing keeps every key's own case, whatever the frame
+// timing; the space is stored as the table's stand-in.
+TEST_F(RealDisplay, NameTypedFastKeepsItsCase) {
+  std::string table = BeatableTable();
+  StartAndWaitForMenu();
+  ASSERT_TRUE(LoseAGame()) << "no name entry";
+  EXPECT_TRUE(real.Xdotool({"type", "--delay", "12", "NeWcomer Zz"}));
+  EXPECT_TRUE(real.Xdotool({"key", "Return"}));
+  std::string content = WaitForTableStarting(table, "NeWcomer_Zz ");
+  EXPECT_EQ(content.rfind("NeWcomer_Zz ", 0), 0u) << content;
+}
+
+// keys-pressed-during-start-up: taps of the quit key, the new-game key and
+// Escape while the game loads, early and in the last half second, all come to
+// nothing; a tap once the menu is up still counts.
+TEST_F(RealDisplay, KeysTappedDuringStartUpNeverAct) {
+  auto started = std::chrono::steady_clock::now();
+  ASSERT_TRUE(real.Start());
+  ASSERT_TRUE(real.WaitForWindow(10s));
+  ASSERT_TRUE(real.Xdotool({"key", "q"}));
+  ASSERT_TRUE(real.Xdotool({"key", "n"}));
+  // Start-up takes at least three seconds; this lands in its final flush.
+  std::this_thread::sleep_until(started + 2700ms);
+  ASSERT_TRUE(real.Xdotool({"key", "Escape", "q"}));
+  ASSERT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return ShowsMenu(s); }, 20s)) << "no menu";
+  EXPECT_FALSE(real.WaitForExit(1500ms)) << "a key tapped during start-up acted";
+  Screenshot shot;
+  ASSERT_TRUE(real.Shoot(&shot));
+  EXPECT_TRUE(ShowsMenu(shot)) << "a key tapped during start-up left the menu";
+  ASSERT_TRUE(real.Xdotool({"key", "q"}));
+  EXPECT_TRUE(real.WaitForExit(10s));
 }
 
 // On a 1920 x 1080 desktop the frame is scaled by 2.25 into a letterbox 240

@@ -184,3 +184,4 @@ int64_t CalendarTimeSeconds() { return machine.calendarTime; }
 void HeadlessSetCalendarTime(int64_t seconds) { machine.calendarTime = seconds; }
 
 void EndInputFrame() {}
+void DiscardKeyPresses() {}

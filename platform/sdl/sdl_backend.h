@@ -24,6 +24,11 @@ SDL_Window* GameSdlWindow();
 // Queues a message for the game window, as the window system would; dropped
 // when the queue is full.
 void PostGameMessage(uint32_t message, uintptr_t wParam, intptr_t lParam);
+// Reads every event SDL holds now and hands each to its part.
+void PumpSdlEvents();
+// Takes every queued message of this kind out of the queue; the others keep
+// their order.
+void DropQueuedMessages(uint32_t message);
 
 // --- Input (sdl_input.cpp) ---
 
@@ -31,6 +36,10 @@ void PostGameMessage(uint32_t message, uintptr_t wParam, intptr_t lParam);
 void PrepareInput();
 // Key, button and motion events; true when the event was one of them.
 bool TakeInputEvent(const SDL_Event& event);
+// Around the dispatch of a key-down message: Shift then reads as the message
+// carries it (GetAsyncKeyState).
+void BeginKeyDownDispatch(intptr_t lParam);
+void EndKeyDownDispatch();
 
 // --- Display (sdl_display.cpp) ---
 

@@ -2,6 +2,7 @@
 // kept as the key state and pointer position the game polls once a frame.
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "platform/platform.h"
 #include "platform/sdl/sdl_backend.h"
@@ -39,6 +40,10 @@ constexpr KeyMapping kKeyMappings[] = {
 // the press (EndInputFrame).
 constexpr uint64_t kFramesAKeyStaysDown = 2;
 
+// The bit of a key-down message's lParam that says Shift was down when the key
+// went down (the event's own modifier state, not the state at dispatch).
+constexpr intptr_t kShiftDownWithKey = intptr_t{1} << 16;
+
 struct InputState {
   int virtualKeyOf[SDL_NUM_SCANCODES] = {};
   Point pointer;  // frame pixels, from the last motion taken
@@ -53,6 +58,8 @@ struct InputState {
   uint64_t framesEnded = 0;
   uint64_t pressedAtFrame[kVirtualKeyCount] = {};
   bool releasePending[kVirtualKeyCount] = {};
+  bool dispatchingKeyDown = false;
+  bool shiftWithKeyDown = false;
 };
 
 InputState input;
@@ -107,11 +114,16 @@ bool TakeInputEvent(const SDL_Event& event) {
     case SDL_KEYDOWN: {
       int virtualKey = input.virtualKeyOf[event.key.keysym.scancode];
       if (virtualKey == 0) return true;
-      if (!event.key.repeat) {
+      if (event.key.repeat) {
+        // A key held since before DiscardKeyPresses stays silent until pressed again.
+        if (input.heldScancodes[virtualKey] == 0) return true;
+      } else {
         ++input.heldScancodes[virtualKey];
         Press(virtualKey);
       }
-      PostGameMessage(WM_KEYDOWN, static_cast<uintptr_t>(virtualKey), 0);
+      // shift-as-typed: the case of a typed key is fixed when it goes down.
+      intptr_t lParam = (event.key.keysym.mod & KMOD_SHIFT) != 0 ? kShiftDownWithKey : 0;
+      PostGameMessage(WM_KEYDOWN, static_cast<uintptr_t>(virtualKey), lParam);
       return true;
     }
     case SDL_KEYUP: {
@@ -138,13 +150,32 @@ bool TakeInputEvent(const SDL_Event& event) {
   }
 }
 
+void BeginKeyDownDispatch(intptr_t lParam) {
+  input.dispatchingKeyDown = true;
+  input.shiftWithKeyDown = (lParam & kShiftDownWithKey) != 0;
+}
+
+void EndKeyDownDispatch() { input.dispatchingKeyDown = false; }
+
 int16_t GetAsyncKeyState(int virtualKey) {
   int key = virtualKey & 0xFF;
   bool down = key == VK_LBUTTON ? input.buttonHeld : input.heldScancodes[key] > 0;
+  if (key == VK_SHIFT && input.dispatchingKeyDown) return input.shiftWithKeyDown ? static_cast<int16_t>(kKeyDownBit) : 0;
   return down || input.releasePending[key] ? static_cast<int16_t>(kKeyDownBit) : 0;
 }
 
 int16_t GetKeyState(int virtualKey) { return GetAsyncKeyState(virtualKey); }
+
+void DiscardKeyPresses() {
+  // Before the window exists SDL holds no events, and there is nothing to forget.
+  if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return;
+  // keys-pressed-during-start-up: whatever SDL has gathered so far goes too.
+  PumpSdlEvents();
+  DropQueuedMessages(WM_KEYDOWN);
+  std::fill(std::begin(input.heldScancodes), std::end(input.heldScancodes), 0);
+  std::fill(std::begin(input.releasePending), std::end(input.releasePending), false);
+  input.buttonHeld = false;
+}
 
 void EndInputFrame() {
   ++input.framesEnded;

@@ -42,7 +42,9 @@ void TakeWindowEvent(const SDL_WindowEvent& event) {
   }
 }
 
-void PumpEvents() {
+}  // namespace
+
+void PumpSdlEvents() {
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     if (TakeInputEvent(event)) continue;
@@ -60,14 +62,21 @@ void PumpEvents() {
   }
 }
 
-}  // namespace
-
 SDL_Window* GameSdlWindow() { return state.window.sdlWindow; }
 
 void PostGameMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
   if (state.queueCount == kQueueSize) return;
   state.queue[(state.queueHead + state.queueCount) % kQueueSize] = Message{&state.window, message, wParam, lParam};
   ++state.queueCount;
+}
+
+void DropQueuedMessages(uint32_t message) {
+  size_t kept = 0;
+  for (size_t i = 0; i < state.queueCount; ++i) {
+    const Message& queued = state.queue[(state.queueHead + i) % kQueueSize];
+    if (queued.message != message) state.queue[(state.queueHead + kept++) % kQueueSize] = queued;
+  }
+  state.queueCount = kept;
 }
 
 bool RegisterClassA(const WindowClass* windowClass) {
@@ -97,7 +106,7 @@ Window* CreateWindowExA(const char*, const char* title, int width, int height) {
 }
 
 void ShowWindow(Window* window, int) { SDL_ShowWindow(window->sdlWindow); }
-void UpdateWindow(Window*) { PumpEvents(); }
+void UpdateWindow(Window*) { PumpSdlEvents(); }
 void SetFocus(Window* window) { SDL_RaiseWindow(window->sdlWindow); }
 int ShowCursor(bool show) { return SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
 
@@ -106,7 +115,7 @@ bool IsIconic(Window* window) {
 }
 
 bool PeekMessageA(Message* message) {
-  PumpEvents();
+  PumpSdlEvents();
   if (state.queueCount == 0) return false;
   *message = state.queue[state.queueHead];
   return true;
@@ -115,7 +124,7 @@ bool PeekMessageA(Message* message) {
 int GetMessageA(Message* message) {
   while (state.queueCount == 0) {
     SDL_WaitEventTimeout(nullptr, 10);
-    PumpEvents();
+    PumpSdlEvents();
   }
   *message = state.queue[state.queueHead];
   state.queueHead = (state.queueHead + 1) % kQueueSize;
@@ -128,7 +137,11 @@ void TranslateMessage(const Message*) {}
 intptr_t DispatchMessageA(const Message* message) {
   Window* window = message->window;
   if (window == nullptr || window->windowProc == nullptr) return 0;
-  return window->windowProc(window, message->message, message->wParam, message->lParam);
+  if (message->message != WM_KEYDOWN) return window->windowProc(window, message->message, message->wParam, message->lParam);
+  BeginKeyDownDispatch(message->lParam);
+  intptr_t result = window->windowProc(window, message->message, message->wParam, message->lParam);
+  EndKeyDownDispatch();
+  return result;
 }
 
 intptr_t DefWindowProcA(Window*, uint32_t, uintptr_t, intptr_t) { return 0; }
