@@ -9,6 +9,8 @@
 #include <string>
 #include <thread>
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #include "platform/gdi.h"
 #include "tests/real_game.h"
@@ -256,6 +258,30 @@ TEST_F(RealDisplay, ClosingTheWindowEndsTheGame) {
   ASSERT_TRUE(real.WaitForExit(10s, &status));
   EXPECT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// no-display-no-game: with no desktop to show on, SDL would fall back to a
+// driver that shows nothing and the game would run unseen for ever. It ends
+// instead, at once, saying why in one line. XDG_RUNTIME_DIR is set as in any
+// login session; without it the Wayland library adds a line of its own.
+TEST(RealNoDisplay, GameEndsAtOnceSayingThereIsNoDisplay) {
+  char runtime[] = "/tmp/zorpa-runtime-XXXXXX";
+  ASSERT_NE(mkdtemp(runtime), nullptr);
+  std::string command = std::string("cd '") + ZORPA_RUN_DIR + "' && env -u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR=" +
+                        runtime + " SDL_AUDIODRIVER=dummy timeout 20 '" + ZORPA_BINARY +
+                        "' 2>&1 >/dev/null; echo \"status $?\"";
+  auto started = std::chrono::steady_clock::now();
+  FILE* game = popen(command.c_str(), "r");
+  ASSERT_NE(game, nullptr);
+  std::string said;
+  char buffer[256];
+  while (fgets(buffer, sizeof buffer, game) != nullptr) said += buffer;
+  pclose(game);
+  auto took = std::chrono::steady_clock::now() - started;
+  std::filesystem::remove(runtime);
+  EXPECT_EQ(said, "zorpa: no display found to show the game on (DISPLAY is not set)\nstatus 0\n");
+  // Start-up's first input flush takes a second before the window is tried.
+  EXPECT_LT(took, 5s) << "the game did not end at once";
 }
 
 TEST(RealBrokenData, MissingLevelMapShowsItsBoxAndReturnEndsTheGame) {

@@ -25,6 +25,44 @@ struct WindowState {
 
 WindowState state;
 
+// Video drivers that show nothing. SDL falls back to one of them when no
+// display can be reached, and the game would then run unseen.
+constexpr const char* kInvisibleDrivers[] = {"offscreen", "dummy", "evdev"};
+
+// SDL_VIDEODRIVER holds one driver name or a comma-separated list.
+bool AskedForDriver(const char* driver) {
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  const size_t length = SDL_strlen(driver);
+  for (const char* name = asked; name != nullptr && *name != '\0';) {
+    const char* comma = SDL_strchr(name, ',');
+    const size_t nameLength = comma != nullptr ? static_cast<size_t>(comma - name) : SDL_strlen(name);
+    if (nameLength == length && SDL_strncasecmp(name, driver, length) == 0) return true;
+    name = comma != nullptr ? comma + 1 : nullptr;
+  }
+  return false;
+}
+
+// no-display-no-game: true when the window could only be one nobody sees.
+bool NoVisibleDisplay() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr || AskedForDriver(driver)) return false;
+  for (const char* invisible : kInvisibleDrivers)
+    if (SDL_strcasecmp(driver, invisible) == 0) return true;
+  return false;
+}
+
+void SayWhyNoDisplay() {
+  const char* x11 = SDL_getenv("DISPLAY");
+  const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+  const bool none = (x11 == nullptr || *x11 == '\0') && (wayland == nullptr || *wayland == '\0');
+  if (none) {
+    std::fprintf(stderr, "zorpa: no display found to show the game on (DISPLAY is not set)\n");
+  } else {
+    std::fprintf(stderr, "zorpa: the display %s cannot be opened to show the game on\n",
+                 x11 != nullptr && *x11 != '\0' ? x11 : wayland);
+  }
+}
+
 void TakeWindowEvent(const SDL_WindowEvent& event) {
   switch (event.event) {
     case SDL_WINDOWEVENT_CLOSE: PostGameMessage(WM_DESTROY, 0, 0); break;
@@ -89,6 +127,11 @@ bool RegisterClassA(const WindowClass* windowClass) {
 Window* CreateWindowExA(const char*, const char* title, int width, int height) {
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     std::fprintf(stderr, "zorpa: %s\n", SDL_GetError());
+    return nullptr;
+  }
+  if (NoVisibleDisplay()) {
+    SayWhyNoDisplay();
+    SDL_Quit();
     return nullptr;
   }
   PrepareInput();
