@@ -81,8 +81,8 @@ bool RunMainLoopPass(int* exitValue) {
 
   uint32_t now = timeGetTime();
   if (game.timeAccumulator > static_cast<uint32_t>(game.frameIntervalMs)) {
-    // Not cleared and not reduced by the interval: whatever gathered beyond
-    // the interval is dropped, so there is never any catching up.
+    // FrameEvery21Ms: not cleared and not reduced by the interval; whatever
+    // gathered beyond the interval is dropped, so there is never any catching up.
     game.timeAccumulator = now - game.lastFrameTime;
     if (game.displayActive == 1) RunScreenTick();
     EndInputFrame();
@@ -120,7 +120,8 @@ intptr_t MainWindowProc(Window* window, uint32_t message, uintptr_t wParam, intp
     BeginPaint(window);
     EndPaint(window);
   } else if (message == WM_KEYDOWN && game.nameEntryActive > 0) {
-    // While a name is typed, F1 and Escape are name-entry keys like any other.
+    // F1AndEscapeBelongToNameEntry: while a name is typed, F1 and Escape are
+    // name-entry keys like any other.
     TranslateKey(static_cast<int32_t>(wParam));
   } else if (message == WM_KEYDOWN && wParam == VK_F1 && game.screen == Screen::Play) {
     game.level = 1;

@@ -8,6 +8,8 @@ constexpr uint32_t kFlushPassMs = 500;
 constexpr int kFlushPasses = 2;
 }  // namespace
 
+// HeldKeyActsEveryFrame: the state is read as it is now, with no edge
+// detection, so a key held across frames counts in each of them.
 bool IsKeyDown(int virtualKey) { return (GetAsyncKeyState(virtualKey) & kKeyDownBit) != 0; }
 
 // The answers are thrown away: asking every key is what drains the state the

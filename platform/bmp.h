@@ -1,6 +1,7 @@
 // Windows BMP files decoded from memory. The whole file is handed over at once;
 // everything the header says is checked against the bytes actually present, so
-// a damaged or hostile file gives no picture instead of a crash or an overrun.
+// a damaged or hostile file gives no picture instead of a crash or an overrun
+// (DamagedFilesNeverOverrun).
 #pragma once
 #include <cstddef>
 #include <cstdint>

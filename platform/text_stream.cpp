@@ -237,7 +237,8 @@ bool ReadTextInt(TextStream* stream, int32_t* value) {
     if (c != kEndOfText) stream->unreadChar = c;
     return false;
   }
-  // Digits past the 32-bit range are still consumed; the value saturates.
+  // MapNumbersSaturate: digits past the 32-bit range are still consumed; the
+  // value saturates.
   constexpr int64_t kSaturated = int64_t{INT32_MAX} + 1;
   int64_t magnitude = 0;
   while (IsDigit(c)) {

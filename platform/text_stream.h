@@ -27,9 +27,9 @@ bool WriteText(TextStream* stream, const char* text, size_t length);
 // Closes; false when any earlier write or the final flush failed.
 bool CloseTextStream(TextStream* stream);
 
-// Rewriting a file without ever losing it: the writes go to a temporary file in
-// the same folder; CommitTextStream flushes it to disk, renames it over path and
-// flushes the folder. On any failure the temporary file is removed, the old file
+// TableSurvives: rewriting a file without ever losing it. The writes go to a
+// temporary file in the same folder; CommitTextStream flushes it to disk,
+// renames it over path and flushes the folder. On any failure the temporary file is removed, the old file
 // stays as it was, and Commit returns false.
 // The one exception: when the folder cannot be flushed after the rename, the
 // new file is already in place and Commit still returns false. Closing such a

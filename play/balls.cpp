@@ -22,8 +22,8 @@ constexpr int32_t kCeiling = 2;
 constexpr int32_t kFloor = 470;
 constexpr int32_t kLostBallPenalty = 25;
 
-// An overfull pool settles one short of full, so the newest balls take the
-// highest slots below the last one.
+// BallPoolClampsAt99: an overfull pool settles one short of full, so the
+// newest balls take the highest slots below the last one.
 constexpr int32_t kClampedBallCount = kMaxBalls - 1;
 
 }  // namespace
@@ -63,16 +63,18 @@ namespace {
 int32_t nesting = 0;
 PassTally tally;
 
-// One physics pass. A wall reversal runs a whole nested pass at once, so the
-// ball that crossed is taken straight back and every other ball and capsule
-// gets one extra step; each pass keeps its own slot index, and ballCount is
-// read again after every slot so balls launched by a catch move in this pass.
+// One physics pass. WallContactExtraPass: a wall reversal runs a whole nested
+// pass at once, so the ball that crossed is taken straight back and every
+// other ball and capsule gets one extra step; each pass keeps its own slot
+// index, and ballCount is read again after every slot so balls launched by a
+// catch move in this pass.
 //
-// A wall turns only a ball moving toward it. In a corner the side-wall pass
-// moves the ball a second step past the ceiling before its ceiling test; turning
-// it there regardless of direction would swing it between two points outside
-// forever, each swing one pass deeper, until the stack runs out. A ball moving
-// away is already on its way back, so leaving it alone changes nothing else.
+// CornerContactComesBack: a wall turns only a ball moving toward it. In a
+// corner the side-wall pass moves the ball a second step past the ceiling
+// before its ceiling test; turning it there regardless of direction would
+// swing it between two points outside forever, each swing one pass deeper,
+// until the stack runs out. A ball moving away is already on its way back, so
+// leaving it alone changes nothing else.
 void RunPass();
 
 void RunNestedPass() {
@@ -102,6 +104,8 @@ void RunPass() {
     }
 
     // Both vertical tests see the same y, taken after any side-wall pass.
+    // FloorLossCountedTwice: a ball that the nested pass of its own wall
+    // contact has lost is lost again here, for another penalty.
     int32_t y = balls.y[slot];
     if (y > kFloor) {
       balls.active[slot] = 0;
@@ -113,8 +117,8 @@ void RunPass() {
       RunNestedPass();
     }
 
-    // A lost ball goes through here too: it hits nothing, but the capsule catch
-    // test at the end still runs.
+    // CapsulesCaughtOnlyByBalls: a lost ball goes through here too; it hits
+    // nothing, but the capsule catch test at the end still runs.
     CollideBall(balls.x[slot], balls.y[slot], slot);
   }
   FallPowerUps();

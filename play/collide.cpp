@@ -25,8 +25,9 @@ struct Deflection {
   double vyFactor;
 };
 
-// Ball-x minus paddle-x picks the zone; the factors scale ballSpeed. The outer
-// zones differ in width because the window reaches past the paddle on the right.
+// Ball-x minus paddle-x picks the zone; the factors scale ballSpeed.
+// PaddleRightOverhang: the outer zones differ in width because the window
+// reaches past the paddle on the right.
 constexpr Deflection kDeflections[] = {
     {2, -0.8, -0.2},  {10, -0.6, -0.4}, {18, -0.4, -0.6}, {26, -0.2, -0.8},
     {27, -0.1, -0.9}, {28, 0.0, -1.0},  {29, 0.1, -0.9},  {37, 0.2, -0.8},
@@ -116,5 +117,6 @@ void CollideBall(int32_t x, int32_t y, int32_t slot) {
     BounceOffPaddle(x, slot);
   }
 
+  // CapsulesCaughtOnlyByBalls: the catch runs here and nowhere else.
   CatchPowerUps();
 }

@@ -30,7 +30,8 @@ void LoadLevelMap(int32_t level) {
     ReleaseDevices();
   }
   // A failed read keeps the last value, so a short or damaged map repeats its
-  // last good integer; a map with no integer at all gives empty cells.
+  // last good integer. MapNumbersSaturate: a map with no integer at all gives
+  // empty cells.
   int32_t value = kNoBrick;
   for (int32_t block = 0; block < kMapBlocks; ++block) {
     for (int32_t column = 0; column < kGridColumns; ++column) {
@@ -62,7 +63,8 @@ void StartLevel() {
   LoadLevelMap(game.level);
 
   if (game.level != 1) {
-    // The caller launches this level's balls; capsules still falling carry over.
+    // The caller launches this level's balls. CapsulesCaughtOnlyByBalls:
+    // capsules still falling carry over.
     PlayEffect(EffectSlot::Level);
     game.score += game.level * kLevelBonusPerLevel;
     return;

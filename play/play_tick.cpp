@@ -65,7 +65,8 @@ void UpdatePaddle() {
     game.paddleX = 0;
   }
 
-  // Held down, the chord skips one level per frame, up to the last map.
+  // ChordSkipsOneLevelPerFrame: held down, the chord skips one level per
+  // frame, up to the last map.
   if (IsSkipChordDown() && game.level < kLastLevel) {
     game.level += 1;
     StartLevel();
@@ -75,7 +76,8 @@ void UpdatePaddle() {
 
 void PlayTick() {
   UpdatePaddle();
-  // Drawn before the physics: the frame shows what the last frame's passes left.
+  // DrawBeforeMove: drawn before the physics, so the frame shows what the last
+  // frame's passes left.
   DrawPlayScreen();
   // speedLevel is read before every pass, so a speed capsule caught now
   // changes this frame's pass count.

@@ -74,9 +74,9 @@ int InitDirectDraw() {
   return 1;
 }
 
-// A picture that is missing or cannot be read still gets its surface, at the
-// size asked for and all black, so every screen can draw from it. Only a
-// surface that cannot be made at all gives none.
+// MissingPictureLoadsBlack: a picture that is missing or cannot be read still
+// gets its surface, at the size asked for and all black, so every screen can
+// draw from it. Only a surface that cannot be made at all gives none.
 Surface* LoadBitmapSurface(DirectDraw* directDraw, const char* fileName, int width, int height) {
   Bitmap* bitmap = LoadImageA(fileName, IMAGE_BITMAP, width, height, LR_LOADFROMFILE | LR_CREATEDIBSECTION);
   BitmapInfo info{};

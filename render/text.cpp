@@ -18,6 +18,9 @@ constexpr int32_t kDigitHeight = 8;
 constexpr int32_t kRowHeight = 8;        // one colour variant per 8 pixel rows
 
 // Digit positions by size of value, with the power of the leftmost one.
+// StatusNumberLimits: a negative value gets one position whose negative digit
+// has no cell, so nothing shows; from ten million on the leading quotient is
+// above 9 and has no cell, so only the last six digits show.
 struct DigitPlaces {
   int32_t atLeast;
   int32_t positions;

@@ -13,8 +13,8 @@ namespace {
 
 constexpr int32_t kLivesAfterGameOver = 3;
 constexpr const char* kMessageAfterGameOver = "x";
-// While typing, the position stops here and further characters replace the
-// one at it; Enter cuts the name there.
+// TypingStopsAtTwenty: while typing, the position stops here and further
+// characters replace the one at it; Enter cuts the name there.
 constexpr int32_t kTypingNameLimit = 20;
 constexpr int32_t kNameCursorLimit = kNameSize - 1;
 constexpr int32_t kSavedNameLength = kHighScoreNameSize - 1;
@@ -109,6 +109,8 @@ void CommitName() {
   EndNameEntry();
 }
 
+// BackspaceWritesSpaces: the character before the cursor and the one at it
+// become spaces; nothing after them moves.
 void EraseLastChar() {
   if (game.nameCursor >= 1) game.nameBuffer[game.nameCursor - 1] = ' ';
   game.nameBuffer[game.nameCursor] = ' ';
@@ -143,7 +145,8 @@ void FormatPlaceAnnouncement() {
   }
 }
 
-// Equal scores keep their place: only a strictly greater score moves in.
+// NeedsAStrictlyGreaterScore: equal scores keep their place; only a strictly
+// greater score moves in.
 void FindHighScorePlace() {
   HighScoreEntry table[kHighScorePlaces];
   ReadHighScoreTable(table);
@@ -199,7 +202,8 @@ void DrawGameOverTexts(Point pointer) {
   }
 }
 
-// The score, level and field stay, so the next game goes on from them.
+// GameGoesOnAfterGameOver: the score, level and field stay, so the next game
+// goes on from them.
 void LeaveGameOver() {
   game.screen = Screen::Menu;
   game.rankChecked = 0;
@@ -241,6 +245,8 @@ void TranslateKey(int32_t virtualKey) {
       CommitName();
       break;
     case kAbandonKey:
+      // EscapeSavesUnderThePreviousName: the typing is dropped, and the save
+      // that follows takes the name entered last.
       EndNameEntry();
       break;
     default:

@@ -33,8 +33,9 @@ constexpr HelpPicture kHelpPictures[] = {
     {HelpBall::Plain, 292, 175},    {HelpBall::Plain, 302, 175},
 };
 
-// The line break is stored too, in column 0 of the line it starts, so every
-// line after one is drawn a character further right than a wrapped line.
+// HelpBreakIndents: the line break is stored too, in column 0 of the line it
+// starts, so every line after one is drawn a character further right than a
+// wrapped line.
 void ReadHelpFile() {
   game.helpLine = 0;
   game.helpColumn = 0;

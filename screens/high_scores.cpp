@@ -22,7 +22,8 @@ constexpr int32_t kNameMaxLength = kHighScoreNameSize - 1;
 // "%s %d\n" with a 29-character name and the longest score.
 constexpr int32_t kEntryLineSize = kHighScoreNameSize + 16;
 
-// The screen pads every name to this column, so scores line up under SCORE.
+// PadsNamesToTheScoreColumn: the screen pads every name to this column, so
+// scores line up under SCORE.
 constexpr int32_t kScoreColumn = 25;
 
 constexpr int32_t kTitleX = 276;
@@ -35,6 +36,7 @@ constexpr int32_t kTableLineSpacing = 10;
 
 // One entry: the name up to a space, then a "%d" score. Returns false when the
 // score cannot be read, so the caller treats the rest of the file as absent.
+// DamagedFilesGiveEmptyPlaces: the places not read stay empty.
 bool ReadHighScoreEntry(TextStream* stream, HighScoreEntry* entry) {
   int32_t length = 0;
   bool ended = false;
@@ -71,7 +73,8 @@ bool WriteHighScoreTable(const HighScoreEntry table[kHighScorePlaces]) {
     written = length > 0 && WriteText(stream, line, static_cast<size_t>(length));
   }
   if (written) written = WriteText(stream, kTerminatorLine, strlen(kTerminatorLine));
-  // Commit refuses, and removes the new file, after any failed write.
+  // TableSurvives: commit refuses, and removes the new file, after any failed
+  // write.
   return CommitTextStream(stream) && written;
 }
 

@@ -56,7 +56,8 @@ struct MenuKey {
   MenuAction action;
 };
 
-// Tested in this order, every one of them, so a later key's screen wins.
+// HeldKeyActsEveryFrame: tested in this order, every one of them, so a later
+// key's screen wins.
 constexpr MenuKey kMenuKeys[] = {
     {0x4E, MenuAction::NewGame},     // N
     {0x53, MenuAction::HighScores},  // S

@@ -65,8 +65,9 @@ void LoadDirectSound(EffectSlot slot, const char* fileName) {
   wave.formType = kWaveForm;
   mmioDescend(file, &wave, nullptr, MMIO_FINDRIFF);
 
-  // Whatever comes first in the form is taken as the format record; a failed
-  // search leaves the reader at the end of the file, so the read below fails.
+  // SoundFormatChunkFirst: whatever comes first in the form is taken as the
+  // format record; a failed search leaves the reader at the end of the file,
+  // so the read below fails.
   RiffChunk formatChunk;
   mmioDescend(file, &formatChunk, &wave, 0);
   WaveFormat format;

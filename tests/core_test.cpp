@@ -178,7 +178,7 @@ TEST_F(MainLoop, EscapeAndWindowDestructionQuitOnEveryScreen) {
   EXPECT_THROW(MainWindowProc(game.mainWindow, WM_DESTROY, 0, 0), HeadlessExit);
 }
 
-TEST_F(MainLoop, KeysGoToNameEntryWhileANameIsTyped) {
+TEST_F(MainLoop, F1AndEscapeBelongToNameEntryInTheWindowProcedure) {
   game.screen = Screen::GameOver;
   game.nameEntryActive = 1;
   MainWindowProc(game.mainWindow, WM_KEYDOWN, VK_F1, 0);  // F1 types a 'p'

@@ -29,7 +29,7 @@ void ExpectLaunched(int32_t slot, const std::vector<int32_t>& draws, size_t firs
   EXPECT_EQ(game.balls.vy[slot], -1.0);
 }
 
-TEST_F(Balls, SpawnModesAtThePoolEdges) {
+TEST_F(Balls, SpawnModesAtThePoolEdgesAndBallPoolClampsAt99) {
   struct Case {
     int32_t countBefore;
     int32_t mode;
@@ -67,7 +67,7 @@ TEST_F(Balls, SpawnModesAtThePoolEdges) {
   }
 }
 
-TEST_F(Balls, WallsReverseAndTheNestedPassTakesTheBallBack) {
+TEST_F(Balls, WallContactExtraPassTakesTheBallBack) {
   struct Case {
     const char* name;
     double fx, fy, vx, vy;
@@ -144,7 +144,17 @@ TEST_F(Balls, FloorLosesTheBallForTwentyFivePoints) {
   }
 }
 
-TEST_F(Balls, LostBallStillCatchesCapsules) {
+// The nested pass of the wall contact loses the ball, and the pass that made
+// the contact then tests the same y again.
+TEST_F(Balls, FloorLossCountedTwiceInItsOwnWallPass) {
+  game.ballCount = 7;
+  PlaceBall(0, 630.5, 470.5, 1.0, 0.5);
+  MoveBalls();
+  EXPECT_EQ(game.balls.active[0], 0);
+  EXPECT_EQ(game.score, -50);
+}
+
+TEST_F(Balls, CapsulesCaughtOnlyByBallsALostBallToo) {
   game.ballCount = 7;
   PlaceBall(0, 100.0, 470.5, 1.0, 0.5);
   PlaceCapsule(0, PowerUpKind::Life, game.paddleX, 440.0, 0.5);

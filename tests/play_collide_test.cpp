@@ -102,7 +102,7 @@ TEST_F(Collide, OneHitInTwelveDropsACapsuleAtTheBrick) {
   EXPECT_EQ(game.bricks[1][2], 0);
 }
 
-TEST_F(Collide, PaddleWindowAndDeflectionZones) {
+TEST_F(Collide, PaddleRightOverhangWindowAndDeflectionZones) {
   struct Case {
     int32_t x, y;
     double vy;

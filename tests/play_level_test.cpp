@@ -36,7 +36,7 @@ struct MapCase {
   int32_t rest;               // every cell after them
 };
 
-TEST_F(LevelMap, FillsTheGridInStorageOrder) {
+TEST_F(LevelMap, FillsTheGridInStorageOrderMapNumbersSaturate) {
   const MapCase cases[] = {
       // The second and third blocks never reach the grid.
       {"three full blocks", Numbers(1, 200) + Numbers(-50, 400), Range(1, 200), 0},

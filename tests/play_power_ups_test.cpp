@@ -168,7 +168,7 @@ TEST_F(PowerUps, OverlappingCapsulesAreAllCaughtInSlotOrder) {
   EXPECT_EQ(PlayedSlots(), (std::vector<int>{10, 10}));
 }
 
-TEST_F(PowerUps, WithNoBallInPlayCapsulesFallButAreNotCaught) {
+TEST_F(PowerUps, CapsulesCaughtOnlyByBallsNoneWithNoBallInPlay) {
   game.ballCount = 7;
   PlaceCapsule(0, PowerUpKind::Life, game.paddleX, 440.0, 0.5);
   MoveBalls();

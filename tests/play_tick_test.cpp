@@ -92,7 +92,7 @@ TEST_F(PlayTickRules, LastLevelClearedEndsTheGameWithBallsInPlay) {
   EXPECT_EQ(ActiveBalls(), 7);
 }
 
-TEST_F(PlayTickRules, GameResumedAfterAGameOver) {
+TEST_F(PlayTickRules, GameGoesOnAfterGameOver) {
   // Lost every ball: the next game starts by taking a life, on the same level and score.
   game.level = 6;
   game.score = 1234;

@@ -153,7 +153,7 @@ TEST_F(RenderDisplay, ColourKeyOfALostSurfaceMatchesNothing) {
   EXPECT_EQ(dst->pixels, std::vector<uint16_t>(4, 0));  // black is copied: it is not the key
 }
 
-TEST_F(RenderDisplay, PicturesLoadAtTheirTableSizesWithTheirKeys) {
+TEST_F(RenderDisplay, PicturesLoadAtTheirTableSizesMissingPictureLoadsBlack) {
   WriteBmp("gfx/ball.bmp", 8, 8, Rgb(255, 255, 255), Rgb(0, 0, 255));
   WriteBmp("gfx/letters.bmp", 4, 2, Rgb(0, 255, 0), Rgb(255, 0, 0));  // stretched to 752 x 80
   WriteBmp("gfx/blank.bmp", 32, 32, Rgb(255, 255, 255), Rgb(255, 0, 0));

@@ -7,7 +7,9 @@
 #include <string>
 
 #include "core/game_state.h"
+#include "platform/headless/headless.h"
 #include "platform/random.h"
+#include "play/play_tick.h"
 #include "render/play_screen.h"
 #include "render_surfaces.h"
 
@@ -153,7 +155,24 @@ TEST_F(RenderPlayScreen, SpeedWordStartsAtTheSamePlaceWhateverItsLength) {
   }
 }
 
-TEST_F(RenderPlayScreen, NegativeScoreLeavesItsPlaceEmpty) {
+// The frame shows the ball where it stood before this frame's passes moved it.
+TEST_F(RenderPlayScreen, DrawBeforeMoveShowsTheBallWhereTheLastFrameLeftIt) {
+  HeadlessReset();
+  game.screen = Screen::Play;
+  game.bricks[0][0] = 1;  // a brick left, so the level is not cleared
+  game.ballCount = 1;
+  AddBall(0, 100, 300, 1, 0);
+  game.balls.fx[0] = 100.0;
+  game.balls.fy[0] = 300.0;
+  game.balls.vx[0] = 4.0;
+  game.balls.vy[0] = -4.0;
+  PlayTick();
+  EXPECT_EQ(At(101, 301), kBall);
+  EXPECT_EQ(game.balls.x[0], 100 + 4 * game.speedLevel);
+  EXPECT_NE(At(101 + 4 * game.speedLevel, 301 - 4 * game.speedLevel), kBall);
+}
+
+TEST_F(RenderPlayScreen, StatusNumberLimitsNegativeScoreLeavesItsPlaceEmpty) {
   game.score = -40;
   DrawPlayScreen();
   EXPECT_EQ(At(600, 4), kTile);

@@ -102,7 +102,7 @@ TEST_F(RenderText, StringKeyColourLetsTheBackgroundThrough) {
   EXPECT_EQ(PixelAt(game.backBuffer, 4, 0), PixelAt(game.lettersImage, a.left + 4, 0));
 }
 
-TEST_F(RenderText, NumberDigitsByPosition) {
+TEST_F(RenderText, StatusNumberLimitsAndDigitsByPosition) {
   struct Case {
     int32_t value;
     int x;

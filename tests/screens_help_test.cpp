@@ -55,7 +55,7 @@ TEST_F(HelpScreen, ReadsTheFileIntoTheGrid) {
   }
 }
 
-TEST_F(HelpScreen, DrawsLinesPromptAndPictures) {
+TEST_F(HelpScreen, HelpBreakIndentsLinesPromptAndPictures) {
   WriteFile(MapsFile("help.file"), "one\ntwo\n" + std::string(85, 'w'));
   HelpTick();
   // The stored line break pushes the lines after it one character right.

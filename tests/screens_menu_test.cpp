@@ -100,7 +100,7 @@ TEST_F(MenuScreen, HotSpotEdgesDecideHighlightAndClick) {
   }
 }
 
-TEST_F(MenuScreen, KeysActInOrderAndTheClickComesLast) {
+TEST_F(MenuScreen, HeldKeyActsEveryFrameInKeyOrderAndTheClickComesLast) {
   struct Case {
     std::vector<int> keys;
     Point click;  // (0, 0): no click

@@ -111,7 +111,7 @@ struct LoadCase {
   Bytes loaded;         // the buffer's bytes when it loads
 };
 
-TEST_F(SoundTest, LoaderAcceptsPcmAndRefusesEveryBrokenFile) {
+TEST_F(SoundTest, LoaderAcceptsPcmAndRefusesBrokenFilesSoundFormatChunkFirst) {
   const Bytes fmt16 = Chunk("fmt ", Pcm16());
   const Bytes data = Chunk("data", kSamples);
   const Bytes info = Chunk("LIST", {'I', 'N', 'F', 'O', 'I', 'N', 'A', 'M', 2, 0, 0, 0, 'z', 0});

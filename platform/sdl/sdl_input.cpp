@@ -35,9 +35,9 @@ constexpr KeyMapping kKeyMappings[] = {
     {SDL_SCANCODE_RIGHTBRACKET, VK_OEM_6}, {SDL_SCANCODE_APOSTROPHE, VK_OEM_7},
 };
 
-// A tap shorter than a frame would be missed by the once-a-frame polling, so
-// a release reaches the key state only once this many frames have ended since
-// the press (EndInputFrame).
+// ShortTapCounts: a tap shorter than a frame would be missed by the
+// once-a-frame polling, so a release reaches the key state only once this many
+// frames have ended since the press (EndInputFrame).
 constexpr uint64_t kFramesAKeyStaysDown = 2;
 
 // The bit of a key-down message's lParam that says Shift was down when the key
