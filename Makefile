@@ -36,12 +36,14 @@ test: build
 	cd $(BUILD)-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS) -E '^Real'
 
+# BEFORE=path/to/an/older/zorpa measures that build beside this one, in the same run.
 bench: build
 	$(BUILD)/bench/zorpa_bench
 	@echo "present step, 640 x 480 screen:"
 	xvfb-run -a -s "-screen 0 640x480x24" $(BUILD)/bench/zorpa_bench_sdl
 	@echo "present step, 1920 x 1080 desktop:"
 	xvfb-run -a -s "-screen 0 1920x1080x24" $(BUILD)/bench/zorpa_bench_sdl
+	$(BUILD)/bench/zorpa_bench_desktop $(if $(BEFORE),before=$(BEFORE)) this=$(BUILD)/zorpa
 
 # After a deliberate change of behaviour: record the replays' digests anew.
 record-replays: build

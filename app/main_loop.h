@@ -15,8 +15,9 @@ int GameMain();
 // Start-up steps, in order, up to (not including) the main loop. Returns false
 // when the window or the display cannot be had.
 bool StartUp();
-// One pass of the main loop: a message, or an idle pass that may run a frame.
-// Returns false when the quit message ended the loop, with its exit value.
+// One pass of the main loop: a message, or an idle pass that may run a frame
+// and then waits until the next pass has something to do. Returns false when
+// the quit message ended the loop, with its exit value.
 bool RunMainLoopPass(int* exitValue);
 
 int CreateMainWindow();

@@ -30,6 +30,8 @@ void FlushInput() {
 
 void WaitMilliseconds(int32_t milliseconds) {
   uint32_t start = timeGetTime();
+  // Sleeping first spares a core; the polling still decides the reading it ends on.
+  if (milliseconds > 0) SleepUntilClock(start + static_cast<uint32_t>(milliseconds));
   // The difference is taken modulo 2^32, so a wait across the clock's wrap lasts as long.
   while (true) {
     uint32_t elapsed = timeGetTime() - start;

@@ -8,5 +8,6 @@ bool IsKeyDown(int virtualKey);
 
 // Drains the key state: two passes over every key, half a second each.
 void FlushInput();
-// Busy-waits on the millisecond clock; handles no messages.
+// Waits on the millisecond clock, ending on the first reading that far on;
+// handles no messages.
 void WaitMilliseconds(int32_t milliseconds);

@@ -110,6 +110,12 @@ bool IsIconic(Window* window);
 
 // The main loop polls: true when a message waits, without removing it. Never blocks.
 bool PeekMessageA(Message* message);
+// The main loop, at the end of an idle pass that leaves no frame due yet:
+// blocks until a message waits or timeGetTime reads `dueTime` (difference
+// modulo 2^32), whichever comes first, taking no message. It wakes a little
+// early and polls the last stretch, so it is never late; it may return early,
+// and the loop then simply asks again.
+void WaitMessageOrClock(uint32_t dueTime);
 // Takes the next message (waiting for one if none is queued). Returns 0 for WM_QUIT.
 int GetMessageA(Message* message);
 void TranslateMessage(const Message* message);
@@ -166,5 +172,9 @@ bool SetCursorPos(int x, int y);
 // 32-bit millisecond clock that only moves forward and wraps at 2^32.
 uint32_t timeGetTime();
 void Sleep(uint32_t milliseconds);
+// WaitMilliseconds, before it polls the clock: sleeps until shortly before
+// timeGetTime reads `dueTime`, never past it, so the polling that follows
+// still ends on that reading. Looks at no messages.
+void SleepUntilClock(uint32_t dueTime);
 // Calendar time in whole seconds; start-up seeds the random generator with it.
 int64_t CalendarTimeSeconds();

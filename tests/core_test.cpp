@@ -93,6 +93,82 @@ TEST_F(MainLoop, RunsAFrameEvery21MsOnAOneMillisecondClock) {
   for (size_t i = 1; i < frames.size(); ++i) EXPECT_EQ(frames[i] - frames[i - 1], 21u);
 }
 
+// Frames of the first second, as the readings they ran at, with paint messages
+// arriving at the given readings; `passes` counts the loop's passes.
+struct PacedRun {
+  std::vector<uint32_t> frames;
+  int passes = 0;
+};
+
+class IdleWait : public MainLoop {
+ protected:
+  void Pass(PacedRun* run) {
+    game.backdropSpeed = kUntouched;
+    int exitValue = 0;
+    RunMainLoopPass(&exitValue);
+    ++run->passes;
+    if (game.backdropSpeed != kUntouched) run->frames.push_back(game.lastFrameTime);
+  }
+  // A polling loop on a fast machine: several passes at every reading.
+  PacedRun RunPolling(const std::vector<uint32_t>& messagesAt) {
+    PacedRun run;
+    for (uint32_t now = 0; now <= 1000; ++now) {
+      HeadlessSetClock(now);
+      for (uint32_t at : messagesAt)
+        if (at == now) HeadlessPostMessage(WM_PAINT, 0, 0);
+      for (int pass = 0; pass < 3; ++pass) Pass(&run);
+    }
+    return run;
+  }
+  // A sleeper: the wait moves the clock to the reading asked for, or to the
+  // next message's arrival; `early` wakes it a millisecond short every other time.
+  PacedRun RunSleeping(const std::vector<uint32_t>& messagesAt, bool early) {
+    PacedRun run;
+    size_t nextMessage = 0;
+    bool wakeShort = false;
+    HeadlessSetIdleWait([&](uint32_t due) {
+      wakeShort = early && !wakeShort;
+      uint32_t wake = wakeShort && due > HeadlessClock() + 1 ? due - 1 : due;
+      if (nextMessage < messagesAt.size() && messagesAt[nextMessage] <= wake) {
+        HeadlessSetClock(messagesAt[nextMessage++]);
+        HeadlessPostMessage(WM_PAINT, 0, 0);
+      } else {
+        HeadlessSetClock(wake);
+      }
+    });
+    HeadlessSetClock(0);
+    // Bounded, since a loop that never waits would never move this clock.
+    while (HeadlessClock() <= 1000 && run.passes < 10000) Pass(&run);
+    HeadlessSetIdleWait(nullptr);
+    return run;
+  }
+};
+
+TEST_F(IdleWait, LeavesEveryFrameAtTheReadingPollingGives) {
+  struct Case {
+    const char* name;
+    std::vector<uint32_t> messagesAt;
+    bool early;
+  };
+  const Case cases[] = {
+      {"no messages", {}, false},
+      {"messages mid-wait and at frame readings", {7, 30, 64, 65, 300, 505}, false},
+      {"early wakes", {30, 505}, true},
+  };
+  for (const Case& c : cases) {
+    game.timeAccumulator = 0;
+    game.lastFrameTime = 0;
+    PacedRun polled = RunPolling(c.messagesAt);
+    game.timeAccumulator = 0;
+    game.lastFrameTime = 0;
+    PacedRun slept = RunSleeping(c.messagesAt, c.early);
+    ASSERT_GE(polled.frames.size(), 40u) << c.name;
+    EXPECT_EQ(slept.frames, polled.frames) << c.name;
+    // And it did idle: a few passes a frame, where polling made dozens.
+    EXPECT_LT(slept.passes, 5 * static_cast<int>(slept.frames.size()) + 20) << c.name;
+  }
+}
+
 TEST_F(MainLoop, MessagePassLeavesTheClockAlone) {
   IdlePassAt(100);
   HeadlessPostMessage(WM_PAINT, 0, 0);

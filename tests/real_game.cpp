@@ -88,11 +88,11 @@ RealGame::~RealGame() {
   std::filesystem::remove_all(folder_, ignored);
 }
 
-bool RealGame::Start(const std::vector<std::string>& extraEnvironment) {
+bool RealGame::Start(const std::vector<std::string>& extraEnvironment, const std::string& binary) {
   if (display_ < 0) return false;
   std::vector<std::string> environment = {"DISPLAY=:" + std::to_string(display_), "SDL_AUDIODRIVER=dummy"};
   environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
-  game_ = Spawn({ZORPA_BINARY}, environment, folder_);
+  game_ = Spawn({binary.empty() ? std::string(ZORPA_BINARY) : binary}, environment, folder_);
   return game_ > 0;
 }
 

@@ -28,7 +28,9 @@ class RealGame {
   ~RealGame();
 
   const std::string& folder() const { return folder_; }
-  bool Start(const std::vector<std::string>& extraEnvironment = {});
+  // Starts this build's game, or the given binary (a benchmark compares builds).
+  bool Start(const std::vector<std::string>& extraEnvironment = {}, const std::string& binary = {});
+  pid_t pid() const { return game_; }
   bool WaitForWindow(std::chrono::milliseconds deadline);
   // Polls until the predicate holds on a screenshot, or the deadline passes.
   bool WaitForScreen(const std::function<bool(const Screenshot&)>& holds, std::chrono::milliseconds deadline,

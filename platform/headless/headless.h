@@ -3,6 +3,7 @@
 // plays. Nothing here sleeps for real or needs a display or audio device.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,8 +15,8 @@ struct HeadlessExit {
   unsigned exitCode;
 };
 
-// Back to a fresh machine: clock 0 moving 1 ms per read, no keys down,
-// pointer at (0, 0), empty queue, no boxes or plays recorded, display present
+// Back to a fresh machine: clock 0 moving 1 ms per read, idle waits that
+// return at once, no keys down, pointer at (0, 0), empty queue, no boxes or plays recorded, display present
 // and not minimised, audio available. Surfaces already made stay as they are.
 void HeadlessReset();
 
@@ -25,6 +26,13 @@ void HeadlessAdvanceClock(uint32_t milliseconds);
 // reset, so busy waits end; 0: it stands still until the test moves it).
 // Sleep always moves it by the time slept.
 void HeadlessSetClockStep(uint32_t millisecondsPerRead);
+
+// The clock's reading, without moving it.
+uint32_t HeadlessClock();
+// What the main loop's idle wait does with the reading it waits for. Unset
+// (after a reset) it returns at once and leaves the clock alone, as a polling
+// loop would; a test can set a sleeper that moves the clock and posts messages.
+void HeadlessSetIdleWait(std::function<void(uint32_t dueTime)> wait);
 
 // What start-up's seed reads (0 after a reset), so a run's draws are known.
 void HeadlessSetCalendarTime(int64_t seconds);

@@ -1,6 +1,7 @@
 // The window system, input and clock for tests: everything is scripted by the
 // test through headless.h, nothing waits for real.
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "platform/headless/headless.h"
@@ -22,6 +23,7 @@ struct HeadlessMachine {
   WindowProc registeredProc = nullptr;
   uint32_t clock = 0;
   uint32_t clockStep = 1;
+  std::function<void(uint32_t)> idleWait;
   int64_t calendarTime = 0;
   bool keys[256] = {};
   Point pointer;
@@ -59,6 +61,7 @@ void HeadlessReset() {
   WindowProc proc = machine.registeredProc;
   machine.clock = 0;
   machine.clockStep = 1;
+  machine.idleWait = nullptr;
   machine.calendarTime = 0;
   std::fill(std::begin(machine.keys), std::end(machine.keys), false);
   machine.pointer = Point{};
@@ -77,6 +80,8 @@ void HeadlessReset() {
 void HeadlessSetClock(uint32_t milliseconds) { machine.clock = milliseconds; }
 void HeadlessAdvanceClock(uint32_t milliseconds) { machine.clock += milliseconds; }
 void HeadlessSetClockStep(uint32_t millisecondsPerRead) { machine.clockStep = millisecondsPerRead; }
+uint32_t HeadlessClock() { return machine.clock; }
+void HeadlessSetIdleWait(std::function<void(uint32_t)> wait) { machine.idleWait = std::move(wait); }
 
 void HeadlessSetKey(int virtualKey, bool down) { machine.keys[virtualKey & 0xFF] = down; }
 void HeadlessReleaseAllKeys() { std::fill(std::begin(machine.keys), std::end(machine.keys), false); }
@@ -124,6 +129,10 @@ bool PeekMessageA(Message* message) {
   if (machine.queueCount == 0) return false;
   *message = machine.queue[machine.queueHead];
   return true;
+}
+
+void WaitMessageOrClock(uint32_t dueTime) {
+  if (machine.idleWait && machine.queueCount == 0) machine.idleWait(dueTime);
 }
 
 int GetMessageA(Message* message) {
@@ -180,6 +189,8 @@ uint32_t timeGetTime() {
 }
 
 void Sleep(uint32_t milliseconds) { machine.clock += milliseconds; }
+// The polling after it moves the scripted clock, read by read.
+void SleepUntilClock(uint32_t) {}
 int64_t CalendarTimeSeconds() { return machine.calendarTime; }
 void HeadlessSetCalendarTime(int64_t seconds) { machine.calendarTime = seconds; }
 

@@ -1,9 +1,11 @@
 // The window, its messages and the clock on SDL2. SDL's events are read here
 // and turned into the game's messages; key, button and motion events go on to
 // the input part, render resets to the display part.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <thread>
 
 #include "platform/platform.h"
 #include "platform/sdl/sdl_backend.h"
@@ -13,6 +15,12 @@
 namespace {
 
 constexpr size_t kQueueSize = 256;
+// A timed wait on the system can end a little after the time asked for, so
+// waits for a clock reading end this long before it and poll the rest.
+constexpr int32_t kPollLeadMs = 2;
+// Between polls of that last stretch: short against a clock step, long enough
+// to cost next to nothing.
+constexpr std::chrono::microseconds kPollNap{200};
 
 struct WindowState {
   Window window;
@@ -164,6 +172,18 @@ bool PeekMessageA(Message* message) {
   return true;
 }
 
+void WaitMessageOrClock(uint32_t dueTime) {
+  while (true) {
+    PumpSdlEvents();
+    if (state.queueCount > 0) return;
+    const int32_t left = static_cast<int32_t>(dueTime - SDL_GetTicks());
+    if (left <= 0) return;
+    // Blocks on the display connection; an event of any kind ends it early.
+    if (left > kPollLeadMs) SDL_WaitEventTimeout(nullptr, left - kPollLeadMs);
+    else std::this_thread::sleep_for(kPollNap);
+  }
+}
+
 int GetMessageA(Message* message) {
   while (state.queueCount == 0) {
     SDL_WaitEventTimeout(nullptr, 10);
@@ -215,3 +235,8 @@ void ExitProcess(unsigned exitCode) {
 uint32_t timeGetTime() { return SDL_GetTicks(); }
 int64_t CalendarTimeSeconds() { return static_cast<int64_t>(std::time(nullptr)); }
 void Sleep(uint32_t milliseconds) { SDL_Delay(milliseconds); }
+
+void SleepUntilClock(uint32_t dueTime) {
+  const int32_t left = static_cast<int32_t>(dueTime - SDL_GetTicks());
+  if (left > kPollLeadMs) SDL_Delay(static_cast<uint32_t>(left - kPollLeadMs));
+}
