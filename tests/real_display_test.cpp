@@ -178,7 +178,10 @@ TEST_F(RealDisplay, NameTypedFastKeepsItsCase) {
   std::string table = BeatableTable();
   StartAndWaitForMenu();
   ASSERT_TRUE(LoseAGame()) << "no name entry";
-  EXPECT_TRUE(real.Xdotool({"type", "--delay", "12", "NeWcomer Zz"}));
+  EXPECT_TRUE(real.Xdotool({"type", "--delay", "12", "NeW"}));
+  // alt-enter-window: the combination types nothing, so it cannot end the name.
+  EXPECT_TRUE(real.Xdotool({"key", "alt+Return", "alt+Return"}));
+  EXPECT_TRUE(real.Xdotool({"type", "--delay", "12", "comer Zz"}));
   EXPECT_TRUE(real.Xdotool({"key", "Return"}));
   std::string content = WaitForTableStarting(table, "NeWcomer_Zz ");
   EXPECT_EQ(content.rfind("NeWcomer_Zz ", 0), 0u) << content;
@@ -240,6 +243,91 @@ TEST(RealDisplayScaled, FrameFillsTheDesktopAndThePointerMapsIntoIt) {
   // Over the left border the pointer reads as frame x 0.
   ASSERT_TRUE(real.Xdotool({"mousemove", "30", "600"}));
   EXPECT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return shows(s, paddle, 0, 450, false, 16); }, 10s));
+}
+
+// alt-enter-window: Alt+Enter turns the frame covering the desktop into an
+// ordinary window and back. Xvfb runs no window manager, so what is checked is
+// what the game asks of one: the decoration hint (the Motif hints atom is made
+// known first, as any window manager does), a resizable size and the window's
+// place; whether it stays on top is the manager's to grant and is not seen here.
+struct WindowPlace {
+  int x = -1, y = -1, width = -1, height = -1;
+  bool operator==(const WindowPlace&) const = default;
+};
+
+WindowPlace PlaceOf(RealGame& real, const std::string& id) {
+  std::string info = real.Query({"xwininfo", "-id", id});
+  auto field = [&](const std::string& name) {
+    size_t at = info.find(name);
+    return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + name.size());
+  };
+  return {field("Absolute upper-left X:"), field("Absolute upper-left Y:"), field("Width:"), field("Height:")};
+}
+
+// The third of the Motif hints' five numbers: whether the window wants a frame.
+std::string DecorationsOf(RealGame& real, const std::string& id) {
+  std::string hints = real.Query({"xprop", "-id", id, "_MOTIF_WM_HINTS"});
+  size_t equals = hints.find(" = ");
+  if (equals == std::string::npos) return hints;
+  size_t third = equals + 3;
+  for (int comma = 0; comma < 2 && third != std::string::npos; ++comma) third = hints.find(", ", third) + 2;
+  return hints.substr(third, hints.find(',', third) - third);
+}
+
+TEST(RealWindowed, AltEnterGivesADecoratedWindowAndBack) {
+  RealGame real(1920, 1080);
+  Picture paddle(real.folder() + "/gfx/paddle.bmp", 64, 16);
+  Picture logo(real.folder() + "/gfx/zorpa.bmp", 640, 480);
+  real.Query({"xprop", "-root", "-f", "_MOTIF_WM_HINTS", "32c", "-set", "_MOTIF_WM_HINTS", "0"});
+  // Frame pixel (x, y) shows on the desktop at left + (x + 1/2) * scale.
+  auto shows = [&](const Screenshot& shot, const Picture& picture, int atX, int atY, int rows, double left, double top,
+                   double scale) {
+    for (int y = 0; y < rows; ++y)
+      for (int x = 0; x < picture.width; ++x) {
+        uint32_t expected = picture.At(x, y);
+        if (expected == 0) continue;
+        int px = static_cast<int>(left + (atX + x + 0.5) * scale), py = static_cast<int>(top + (atY + y + 0.5) * scale);
+        if (shot.Pixel(px, py) != expected) return false;
+      }
+    return true;
+  };
+  auto waitForPlace = [&](const std::string& id, const WindowPlace& wanted) {
+    for (int i = 0; i < 100; ++i) {
+      if (PlaceOf(real, id) == wanted) return true;
+      std::this_thread::sleep_for(50ms);
+    }
+    return false;
+  };
+  const WindowPlace desktop{0, 0, 1920, 1080};
+  const WindowPlace window{320, 60, 1280, 960};  // centred on the desktop
+
+  ASSERT_TRUE(real.Start());
+  ASSERT_TRUE(real.WaitForWindow(10s));
+  std::string id = real.Query({"xdotool", "search", "--name", "zorpa 1.0"});
+  id = id.substr(0, id.find('\n'));
+  ASSERT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return shows(s, logo, 0, 0, 200, 240, 0, 2.25); }, 20s));
+  EXPECT_EQ(PlaceOf(real, id), desktop);
+  EXPECT_EQ(DecorationsOf(real, id), "0x0");
+
+  ASSERT_TRUE(real.Xdotool({"key", "alt+Return"}));
+  ASSERT_TRUE(waitForPlace(id, window)) << "no 1280 x 960 window";
+  EXPECT_EQ(DecorationsOf(real, id), "0x1");
+  EXPECT_EQ(real.Query({"xprop", "-id", id, "WM_NORMAL_HINTS"}).find("maximum size: 1280 by 960"), std::string::npos)
+      << "the window cannot be resized";
+  // The frame fills the window at twice its size, and the pointer maps onto it.
+  EXPECT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return shows(s, logo, 0, 0, 200, 320, 60, 2); }, 10s));
+  ASSERT_TRUE(real.Xdotool({"key", "n"}));
+  ASSERT_TRUE(real.Xdotool({"mousemove", std::to_string(320 + 2 * 100 + 1), "700"}));
+  EXPECT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return shows(s, paddle, 100, 450, 16, 320, 60, 2); }, 10s))
+      << "the paddle is not under the pointer in the window";
+
+  ASSERT_TRUE(real.Xdotool({"key", "alt+Return"}));
+  ASSERT_TRUE(waitForPlace(id, desktop)) << "the desktop is not covered again";
+  EXPECT_EQ(DecorationsOf(real, id), "0x0");
+  // Desktop x 466 lies in frame pixel 100 at the 2.25 scale.
+  ASSERT_TRUE(real.Xdotool({"mousemove", "466", "600"}));
+  EXPECT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return shows(s, paddle, 100, 450, 16, 240, 0, 2.25); }, 10s))
+      << "the paddle is not under the pointer on the desktop";
 }
 
 TEST_F(RealDisplay, EscapeEndsTheGame) {

@@ -67,11 +67,13 @@ RealGame::RealGame(int screenWidth, int screenHeight) : width_(screenWidth), hei
   char pattern[] = "/tmp/zorpa-real-XXXXXX";
   folder_ = mkdtemp(pattern);
   std::filesystem::copy(ZORPA_RUN_DIR, folder_, std::filesystem::copy_options::recursive);
-  // Xvfb picks a free display itself and tells us which through the pipe.
+  // Xvfb picks a free display itself and tells us which through the pipe. It
+  // keeps what clients leave on the server (atoms, root properties), as a
+  // desktop with a window manager running would.
   int fds[2];
   if (pipe(fds) != 0) return;
   xvfb_ = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                 std::to_string(width_) + "x" + std::to_string(height_) + "x24", "-nolisten", "tcp"},
+                 std::to_string(width_) + "x" + std::to_string(height_) + "x24", "-nolisten", "tcp", "-noreset"},
                 {}, "");
   close(fds[1]);
   std::string number;
@@ -106,15 +108,16 @@ bool RealGame::CloseWindow() {
   return Capture({ZORPA_CLOSE_WINDOW, "zorpa 1.0"}, {"DISPLAY=:" + std::to_string(display_)}, nullptr);
 }
 
-std::string RealGame::WindowNames() {
+std::string RealGame::WindowNames() { return Query({"xwininfo", "-root", "-children"}); }
+
+std::string RealGame::Query(const std::vector<std::string>& argv) {
   std::string out;
-  Capture({"xwininfo", "-root", "-children"}, {"DISPLAY=:" + std::to_string(display_)}, &out);
+  Capture(argv, {"DISPLAY=:" + std::to_string(display_)}, &out);
   return out;
 }
 
 std::string RealGame::WindowName() {
-  std::string out;
-  Capture({"xdotool", "search", "--name", "zorpa", "getwindowname"}, {"DISPLAY=:" + std::to_string(display_)}, &out);
+  std::string out = Query({"xdotool", "search", "--name", "zorpa", "getwindowname"});
   while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
   return out;
 }

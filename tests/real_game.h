@@ -45,6 +45,8 @@ class RealGame {
   std::string WindowName();
   // The names of every top-level window, one a line (xwininfo reads UTF-8 names).
   std::string WindowNames();
+  // Runs an X tool (xprop, xwininfo, ...) on this display and gives its output.
+  std::string Query(const std::vector<std::string>& argv);
 
  private:
   int display_ = -1;

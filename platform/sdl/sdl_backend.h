@@ -24,6 +24,8 @@ SDL_Window* GameSdlWindow();
 // Queues a message for the game window, as the window system would; dropped
 // when the queue is full.
 void PostGameMessage(uint32_t message, uintptr_t wParam, intptr_t lParam);
+// Alt+Enter: from the frame covering the desktop to an ordinary window and back.
+void SwitchWindowMode();
 // Reads every event SDL holds now and hands each to its part.
 void PumpSdlEvents();
 // Takes every queued message of this kind out of the queue; the others keep

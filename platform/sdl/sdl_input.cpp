@@ -114,6 +114,12 @@ bool TakeInputEvent(const SDL_Event& event) {
     case SDL_KEYDOWN: {
       int virtualKey = input.virtualKeyOf[event.key.keysym.scancode];
       if (virtualKey == 0) return true;
+      // alt-enter-window: the combination belongs to the window alone; no
+      // screen and no name entry sees it, and its key-up finds no key held.
+      if (virtualKey == VK_RETURN && (event.key.keysym.mod & KMOD_ALT) != 0) {
+        if (!event.key.repeat) SwitchWindowMode();
+        return true;
+      }
       if (event.key.repeat) {
         // A key held since before DiscardKeyPresses stays silent until pressed again.
         if (input.heldScancodes[virtualKey] == 0) return true;

@@ -1,6 +1,7 @@
 // The window, its messages and the clock on SDL2. SDL's events are read here
 // and turned into the game's messages; key, button and motion events go on to
 // the input part, render resets to the display part.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -29,7 +30,12 @@ struct WindowState {
   size_t queueHead = 0;
   size_t queueCount = 0;
   bool minimised = false;
+  bool windowed = false;  // an ordinary window rather than the frame covering the desktop
 };
+
+// The ordinary window's first size: twice the frame, so every pixel is even.
+constexpr int kWindowedWidth = 2 * kFrameWidth;
+constexpr int kWindowedHeight = 2 * kFrameHeight;
 
 WindowState state;
 
@@ -109,6 +115,42 @@ void PumpSdlEvents() {
 }
 
 SDL_Window* GameSdlWindow() { return state.window.sdlWindow; }
+
+void SwitchWindowMode() {
+  SDL_Window* window = state.window.sdlWindow;
+  if (window == nullptr) return;
+  int displayIndex = SDL_GetWindowDisplayIndex(window);
+  if (displayIndex < 0) displayIndex = 0;
+  state.windowed = !state.windowed;
+  if (state.windowed) {
+    // On a desktop too small for it, the window keeps the frame's shape and fits.
+    int width = kWindowedWidth, height = kWindowedHeight;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(displayIndex, &usable) == 0 && (usable.w < width || usable.h < height)) {
+      const double fit = std::min(usable.w / double(width), usable.h / double(height));
+      width = static_cast<int>(width * fit);
+      height = static_cast<int>(height * fit);
+    }
+    SDL_SetWindowAlwaysOnTop(window, SDL_FALSE);
+    SDL_SetWindowBordered(window, SDL_TRUE);
+    SDL_SetWindowResizable(window, SDL_TRUE);
+    SDL_SetWindowSize(window, width, height);
+    SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED_DISPLAY(displayIndex),
+                          SDL_WINDOWPOS_CENTERED_DISPLAY(displayIndex));
+  } else {
+    SDL_Rect desktop;
+    if (SDL_GetDisplayBounds(displayIndex, &desktop) != 0) {
+      SDL_GetWindowPosition(window, &desktop.x, &desktop.y);
+      SDL_GetWindowSize(window, &desktop.w, &desktop.h);
+    }
+    SDL_SetWindowResizable(window, SDL_FALSE);
+    SDL_SetWindowBordered(window, SDL_FALSE);
+    SDL_SetWindowPosition(window, desktop.x, desktop.y);
+    SDL_SetWindowSize(window, desktop.w, desktop.h);
+    SDL_SetWindowAlwaysOnTop(window, SDL_TRUE);
+    SDL_RaiseWindow(window);
+  }
+}
 
 void PostGameMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
   if (state.queueCount == kQueueSize) return;
@@ -222,7 +264,7 @@ int MessageBoxA(Window* owner, const char* text, const char* caption, unsigned) 
   if (driver != nullptr && SDL_strcmp(driver, "x11") == 0) FocusMessageBoxWhenShown(caption);
   int shown = SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, parent);
   SDL_ShowCursor(cursor);
-  if (parent != nullptr) SDL_SetWindowAlwaysOnTop(parent, SDL_TRUE);
+  if (parent != nullptr && !state.windowed) SDL_SetWindowAlwaysOnTop(parent, SDL_TRUE);
   if (shown != 0) std::fprintf(stderr, "%s: %s\n", caption, text);
   return IDOK;
 }
