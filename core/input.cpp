@@ -15,7 +15,7 @@ bool IsKeyDown(int virtualKey) { return (GetAsyncKeyState(virtualKey) & kKeyDown
 // The answers are thrown away: asking every key is what drains the state the
 // window system keeps of presses made before the game was ready. Presses made
 // while the passes slept are then thrown away with the rest, so a key tapped
-// during start-up never acts (keys-pressed-during-start-up).
+// during start-up never acts (StartUpKeysNeverAct).
 void FlushInput() {
   for (int pass = 0; pass < kFlushPasses; ++pass) {
     for (int key = 0; key < kVirtualKeyCount; ++key) {

@@ -172,14 +172,14 @@ TEST_F(RealDisplay, LostGameTakesANameRewritesTheTableAndClicksBack) {
   EXPECT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return ShowsMenu(s); }, 10s));
 }
 
-// shift-as-typed: fast typing keeps every key's own case, whatever the frame
+// ShiftAsTyped: fast typing keeps every key's own case, whatever the frame
 // timing; the space is stored as the table's stand-in.
-TEST_F(RealDisplay, NameTypedFastKeepsItsCase) {
+TEST_F(RealDisplay, ShiftAsTypedKeepsAFastNamesCase) {
   std::string table = BeatableTable();
   StartAndWaitForMenu();
   ASSERT_TRUE(LoseAGame()) << "no name entry";
   EXPECT_TRUE(real.Xdotool({"type", "--delay", "12", "NeW"}));
-  // alt-enter-window: the combination types nothing, so it cannot end the name.
+  // AltEnterWindow: the combination types nothing, so it cannot end the name.
   EXPECT_TRUE(real.Xdotool({"key", "alt+Return", "alt+Return"}));
   EXPECT_TRUE(real.Xdotool({"type", "--delay", "12", "comer Zz"}));
   EXPECT_TRUE(real.Xdotool({"key", "Return"}));
@@ -187,10 +187,10 @@ TEST_F(RealDisplay, NameTypedFastKeepsItsCase) {
   EXPECT_EQ(content.rfind("NeWcomer_Zz ", 0), 0u) << content;
 }
 
-// keys-pressed-during-start-up: taps of the quit key, the new-game key and
+// StartUpKeysNeverAct: taps of the quit key, the new-game key and
 // Escape while the game loads, early and in the last half second, all come to
 // nothing; a tap once the menu is up still counts.
-TEST_F(RealDisplay, KeysTappedDuringStartUpNeverAct) {
+TEST_F(RealDisplay, StartUpKeysNeverAct) {
   auto started = std::chrono::steady_clock::now();
   ASSERT_TRUE(real.Start());
   ASSERT_TRUE(real.WaitForWindow(10s));
@@ -245,7 +245,7 @@ TEST(RealDisplayScaled, FrameFillsTheDesktopAndThePointerMapsIntoIt) {
   EXPECT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return shows(s, paddle, 0, 450, false, 16); }, 10s));
 }
 
-// alt-enter-window: Alt+Enter turns the frame covering the desktop into an
+// AltEnterWindow: Alt+Enter turns the frame covering the desktop into an
 // ordinary window and back. Xvfb runs no window manager, so what is checked is
 // what the game asks of one: the decoration hint (the Motif hints atom is made
 // known first, as any window manager does), a resizable size and the window's
@@ -274,7 +274,7 @@ std::string DecorationsOf(RealGame& real, const std::string& id) {
   return hints.substr(third, hints.find(',', third) - third);
 }
 
-TEST(RealWindowed, AltEnterGivesADecoratedWindowAndBack) {
+TEST(RealWindowed, AltEnterWindowGivesADecoratedWindowAndBack) {
   RealGame real(1920, 1080);
   Picture paddle(real.folder() + "/gfx/paddle.bmp", 64, 16);
   Picture logo(real.folder() + "/gfx/zorpa.bmp", 640, 480);
@@ -348,11 +348,11 @@ TEST_F(RealDisplay, ClosingTheWindowEndsTheGame) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
-// no-display-no-game: with no desktop to show on, SDL would fall back to a
+// NoDisplayNoGame: with no desktop to show on, SDL would fall back to a
 // driver that shows nothing and the game would run unseen for ever. It ends
 // instead, at once, saying why in one line. XDG_RUNTIME_DIR is set as in any
 // login session; without it the Wayland library adds a line of its own.
-TEST(RealNoDisplay, GameEndsAtOnceSayingThereIsNoDisplay) {
+TEST(RealNoDisplay, NoDisplayNoGameEndsAtOnceSayingWhy) {
   char runtime[] = "/tmp/zorpa-runtime-XXXXXX";
   ASSERT_NE(mkdtemp(runtime), nullptr);
   std::string command = std::string("cd '") + ZORPA_RUN_DIR + "' && env -u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR=" +

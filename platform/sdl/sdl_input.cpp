@@ -114,7 +114,7 @@ bool TakeInputEvent(const SDL_Event& event) {
     case SDL_KEYDOWN: {
       int virtualKey = input.virtualKeyOf[event.key.keysym.scancode];
       if (virtualKey == 0) return true;
-      // alt-enter-window: the combination belongs to the window alone; no
+      // AltEnterWindow: the combination belongs to the window alone; no
       // screen and no name entry sees it, and its key-up finds no key held.
       if (virtualKey == VK_RETURN && (event.key.keysym.mod & KMOD_ALT) != 0) {
         if (!event.key.repeat) SwitchWindowMode();
@@ -127,7 +127,7 @@ bool TakeInputEvent(const SDL_Event& event) {
         ++input.heldScancodes[virtualKey];
         Press(virtualKey);
       }
-      // shift-as-typed: the case of a typed key is fixed when it goes down.
+      // ShiftAsTyped: the case of a typed key is fixed when it goes down.
       intptr_t lParam = (event.key.keysym.mod & KMOD_SHIFT) != 0 ? kShiftDownWithKey : 0;
       PostGameMessage(WM_KEYDOWN, static_cast<uintptr_t>(virtualKey), lParam);
       return true;
@@ -175,7 +175,7 @@ int16_t GetKeyState(int virtualKey) { return GetAsyncKeyState(virtualKey); }
 void DiscardKeyPresses() {
   // Before the window exists SDL holds no events, and there is nothing to forget.
   if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return;
-  // keys-pressed-during-start-up: whatever SDL has gathered so far goes too.
+  // StartUpKeysNeverAct: whatever SDL has gathered so far goes too.
   PumpSdlEvents();
   DropQueuedMessages(WM_KEYDOWN);
   std::fill(std::begin(input.heldScancodes), std::end(input.heldScancodes), 0);

@@ -56,7 +56,7 @@ bool AskedForDriver(const char* driver) {
   return false;
 }
 
-// no-display-no-game: true when the window could only be one nobody sees.
+// NoDisplayNoGame: true when the window could only be one nobody sees.
 bool NoVisibleDisplay() {
   const char* driver = SDL_GetCurrentVideoDriver();
   if (driver == nullptr || AskedForDriver(driver)) return false;
