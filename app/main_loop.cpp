@@ -42,10 +42,10 @@ void RunScreenTick() {
   }
 }
 
-// Until a message arrives or the clock reaches the reading at which an idle
-// pass finds more than the interval gathered, a pass could only add time, so
-// the loop sleeps instead of spinning; frames run at the readings they would
-// run at in a polling loop.
+// IdleBetweenFrames: until a message arrives or the clock reaches the reading
+// at which an idle pass finds more than the interval gathered, a pass could
+// only add time, so the loop sleeps instead of spinning; frames run at the
+// readings they would run at in a polling loop.
 void IdleUntilNextPass(uint32_t now) {
   uint32_t interval = static_cast<uint32_t>(game.frameIntervalMs);
   if (game.timeAccumulator > interval) return;  // the very next idle pass runs a frame

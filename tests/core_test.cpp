@@ -144,7 +144,7 @@ class IdleWait : public MainLoop {
   }
 };
 
-TEST_F(IdleWait, LeavesEveryFrameAtTheReadingPollingGives) {
+TEST_F(IdleWait, IdleBetweenFramesLeavesEveryFrameAtTheReadingPollingGives) {
   struct Case {
     const char* name;
     std::vector<uint32_t> messagesAt;
