@@ -95,8 +95,9 @@ constexpr int IDOK = 1;
 bool RegisterClassA(const WindowClass* windowClass);
 
 // Start-up creates the one window: borderless, top-most, covering the screen,
-// showing the 640 x 480 frame. Returns null when no window or display can be
-// had; the caller then ends without a message.
+// showing the 640 x 480 frame, with the game's icon (gfx/icon.bmp in the
+// working directory) when that file is there. Returns null when no window or
+// display can be had; the caller then ends without a message.
 Window* CreateWindowExA(const char* className, const char* title, int width, int height);
 
 // Start-up shows the window, gives it the keyboard and hides the system pointer.

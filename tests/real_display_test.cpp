@@ -133,6 +133,21 @@ TEST_F(RealDisplay, MenuShowsTheTitlePictureSoonAfterStart) {
   EXPECT_LT(took, 8s) << "the menu took long to appear";
 }
 
+// GameIconOnTheWindow: the window hands the desktop the game's 64 x 64 icon.
+TEST_F(RealDisplay, GameIconOnTheWindowReachesTheDesktop) {
+  ASSERT_TRUE(real.Start());
+  ASSERT_TRUE(real.WaitForWindow(10s));
+  std::string icon;
+  ASSERT_TRUE(real.RunOnDisplay({"xprop", "-name", "zorpa 1.0", "_NET_WM_ICON"}, &icon));
+  // xprop draws the icon in characters, brighter pixels as denser ones.
+  size_t art = icon.find("Icon (64 x 64):");
+  ASSERT_NE(art, std::string::npos) << icon.substr(0, 200);
+  EXPECT_GT(std::count_if(icon.begin() + static_cast<long>(art + 15), icon.end(),
+                          [](char c) { return c != ' ' && c != '\t' && c != '\n'; }),
+            500)
+      << "an icon with hardly anything on it";
+}
+
 TEST_F(RealDisplay, HelpShowsTheBallPicturesAndSpaceReturns) {
   StartAndWaitForMenu();
   ASSERT_TRUE(real.Xdotool({"key", "h"}));

@@ -98,6 +98,10 @@ bool RealGame::Start(const std::vector<std::string>& extraEnvironment, const std
   return game_ > 0;
 }
 
+bool RealGame::RunOnDisplay(const std::vector<std::string>& argv, std::string* output) {
+  return Capture(argv, {"DISPLAY=:" + std::to_string(display_)}, output);
+}
+
 bool RealGame::Xdotool(const std::vector<std::string>& arguments) {
   std::vector<std::string> argv = {"xdotool"};
   argv.insert(argv.end(), arguments.begin(), arguments.end());

@@ -37,6 +37,8 @@ class RealGame {
                      Screenshot* last = nullptr);
   bool WaitForExit(std::chrono::milliseconds deadline, int* status = nullptr);
   bool Running();
+  // Any command on this display, to its end; true when it succeeds.
+  bool RunOnDisplay(const std::vector<std::string>& argv, std::string* output);
   // xdotool with the given arguments on this display; true on success.
   bool Xdotool(const std::vector<std::string>& arguments);
   bool Shoot(Screenshot* shot);

@@ -77,6 +77,18 @@ void SayWhyNoDisplay() {
   }
 }
 
+// GameIconOnTheWindow: the game's own picture for task bars and window
+// switchers. Without the file the desktop's default icon stays; nothing else
+// depends on it.
+constexpr const char* kIconFile = "gfx/icon.bmp";
+
+void SetGameIcon(SDL_Window* window) {
+  SDL_Surface* icon = SDL_LoadBMP(kIconFile);
+  if (icon == nullptr) return;
+  SDL_SetWindowIcon(window, icon);
+  SDL_FreeSurface(icon);
+}
+
 void TakeWindowEvent(const SDL_WindowEvent& event) {
   switch (event.event) {
     case SDL_WINDOWEVENT_CLOSE: PostGameMessage(WM_DESTROY, 0, 0); break;
@@ -169,8 +181,8 @@ void DropQueuedMessages(uint32_t message) {
 
 bool RegisterClassA(const WindowClass* windowClass) {
   state.registeredProc = windowClass->windowProc;
-  // The class asks for its icon by a name no resource carries, so the window
-  // keeps the desktop's default icon.
+  // The class asks for its icon by a name no resource carries; the window
+  // takes the game's icon from its picture file instead (SetGameIcon).
   return true;
 }
 
@@ -193,6 +205,7 @@ Window* CreateWindowExA(const char*, const char* title, int width, int height) {
     std::fprintf(stderr, "zorpa: %s\n", SDL_GetError());
     return nullptr;
   }
+  SetGameIcon(state.window.sdlWindow);
   state.window.windowProc = state.registeredProc;
   ConnectDisplay();
   return &state.window;
