@@ -137,8 +137,12 @@ TEST_F(RealDisplay, MenuShowsTheTitlePictureSoonAfterStart) {
 TEST_F(RealDisplay, GameIconOnTheWindowReachesTheDesktop) {
   ASSERT_TRUE(real.Start());
   ASSERT_TRUE(real.WaitForWindow(10s));
+  // The window is named as it is made, and given its icon just after.
   std::string icon;
-  ASSERT_TRUE(real.RunOnDisplay({"xprop", "-name", "zorpa 1.0", "_NET_WM_ICON"}, &icon));
+  for (int i = 0; i < 100 && icon.find("Icon (") == std::string::npos; ++i) {
+    if (i > 0) std::this_thread::sleep_for(50ms);
+    real.RunOnDisplay({"xprop", "-name", "zorpa 1.0", "_NET_WM_ICON"}, &icon);
+  }
   // xprop draws the icon in characters, brighter pixels as denser ones.
   size_t art = icon.find("Icon (64 x 64):");
   ASSERT_NE(art, std::string::npos) << icon.substr(0, 200);
