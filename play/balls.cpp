@@ -71,10 +71,11 @@ PassTally tally;
 //
 // CornerContactComesBack: a wall turns only a ball moving toward it. In a
 // corner the side-wall pass moves the ball a second step past the ceiling
-// before its ceiling test; turning it there regardless of direction would
-// swing it between two points outside forever, each swing one pass deeper,
-// until the stack runs out. A ball moving away is already on its way back, so
-// leaving it alone changes nothing else.
+// before its ceiling test; turning it there regardless of direction swings it
+// outside the ceiling one pass deeper each time, for ever (until the stack
+// runs out) or while it creeps along the ceiling to the other wall, hundreds
+// of passes deep. Only that test can meet a ball moving away, so contacts with
+// one wall alone are as before.
 void RunPass();
 
 void RunNestedPass() {
