@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "core/game_state.h"
 #include "platform/random.h"
 #include "play/balls.h"
+#include "play/collide.h"
+#include "play/power_ups.h"
 #include "tests/play_fixture.h"
 
 namespace {
@@ -282,6 +285,96 @@ TEST_F(Balls, SkippedCatchTestsChangeNothing) {
   }
   // The states must reach the catches they are about.
   EXPECT_GT(catches, 3000);
+}
+
+// The wall rule as first written: a wall turns any ball outside it, whichever
+// way it moves. Gives up past kGiveUpDepth, where the game would have crashed.
+constexpr int32_t kGiveUpDepth = 10000;
+int32_t writtenDepth = 0;
+int32_t writtenDeepest = 0;
+
+void PassAsWritten() {
+  writtenDeepest = std::max(writtenDeepest, writtenDepth);
+  if (writtenDepth > kGiveUpDepth) return;
+  BallPool& b = game.balls;
+  const auto turn = [](double& velocity) {
+    velocity = -velocity;
+    ++writtenDepth;
+    PassAsWritten();
+    --writtenDepth;
+  };
+  for (int32_t s = 0; s < game.ballCount; ++s) {
+    if (b.active[s] != 1) continue;
+    b.fx[s] += b.vx[s];
+    b.fy[s] += b.vy[s];
+    b.x[s] = static_cast<int32_t>(b.fx[s]);
+    b.y[s] = static_cast<int32_t>(b.fy[s]);
+    if (b.x[s] > 630) turn(b.vx[s]);
+    if (b.x[s] < 2) turn(b.vx[s]);
+    const int32_t y = b.y[s];
+    if (y > 470) {
+      b.active[s] = 0;
+      b.piercing[s] = 0;
+      game.score -= 25;
+    }
+    if (y < 2) turn(b.vy[s]);
+    CollideBall(b.x[s], b.y[s], s);
+  }
+  FallPowerUps();
+}
+
+// CornerContactComesBack changes only a side wall met at the ceiling: frames
+// of a few balls meeting one wall at a time, the side walls, the ceiling, and
+// the floor, run as the rule was written and as the game runs them, end alike.
+TEST_F(Balls, CornerContactComesBackOneWallContactsAsWritten) {
+  int32_t contacts = 0;
+  for (uint32_t seed = 1; seed <= 2000; ++seed) {
+    SCOPED_TRACE(seed);
+    game = GameState{};
+    SeedRandom(seed);
+    game.ballCount = 7;
+    for (int32_t slot = 0; slot < game.ballCount; ++slot) {
+      const double* speed = kRuleSpeeds[Rand() % 7];
+      const double vx = Rand() % 2 == 0 ? speed[0] : -speed[0];
+      const double vy = Rand() % 2 == 0 ? speed[1] : -speed[1];
+      // Clear of the top corners, so no ball meets two walls in the frame.
+      const bool side = Rand() % 2 == 0;
+      const double fx = side ? (Rand() % 2 == 0 ? Pick(618.0, 630.9) : Pick(2.0, 14.0)) : Pick(40.0, 590.0);
+      const double fy = side ? Pick(40.0, 469.0) : Pick(2.0, 14.0);
+      PlaceBall(slot, fx, fy, vx, vy);
+    }
+    const GameState start = game;
+    const uint32_t draws = RandomState();
+    for (int32_t pass = 0; pass < 7; ++pass) MoveBalls();
+    const GameState mended = game;
+    contacts += TakePassTally().passes - 7;
+
+    game = start;
+    SeedRandom(draws);
+    for (int32_t pass = 0; pass < 7; ++pass) PassAsWritten();
+    ExpectSamePlay(mended, game);
+    if (HasFailure()) return;
+  }
+  EXPECT_GT(contacts, 2000);
+}
+
+// As written, a ball meeting the right wall at the ceiling swings outside it,
+// one pass deeper each time, while it creeps along the ceiling to the left
+// wall, 631 passes at the launch speed; the game turns it back at once.
+TEST_F(Balls, CornerContactComesBackWhereTheRuleAsWrittenCreptAcross) {
+  game.ballCount = 7;
+  PlaceBall(0, 630.5, 2.5, 1.0, -1.0);
+  const GameState start = game;
+  writtenDeepest = 0;
+  PassAsWritten();
+  EXPECT_EQ(writtenDeepest, 631);
+  EXPECT_LT(game.balls.x[0], 10);
+
+  game = start;
+  TakePassTally();
+  MoveBalls();
+  EXPECT_EQ(TakePassTally().deepest, 2);
+  EXPECT_EQ(game.balls.x[0], 629);
 }
 
 }  // namespace
