@@ -298,15 +298,19 @@ TEST(RealWindowed, AltEnterWindowGivesADecoratedWindowAndBack) {
   Picture paddle(real.folder() + "/gfx/paddle.bmp", 64, 16);
   Picture logo(real.folder() + "/gfx/zorpa.bmp", 640, 480);
   real.Query({"xprop", "-root", "-f", "_MOTIF_WM_HINTS", "32c", "-set", "_MOTIF_WM_HINTS", "0"});
-  // Frame pixel (x, y) shows on the desktop at left + (x + 1/2) * scale.
-  auto shows = [&](const Screenshot& shot, const Picture& picture, int atX, int atY, int rows, double left, double top,
-                   double scale) {
+  // Where the frame shows on the desktop; frame pixel x has its centre at
+  // left + (x + 1/2) * width / 640, and likewise down.
+  struct Frame {
+    int left, top, width, height;
+    int X(double x) const { return left + static_cast<int>((x + 0.5) * width / 640); }
+    int Y(double y) const { return top + static_cast<int>((y + 0.5) * height / 480); }
+  };
+  auto shows = [&](const Screenshot& shot, const Picture& picture, int atX, int atY, int rows, const Frame& frame) {
     for (int y = 0; y < rows; ++y)
       for (int x = 0; x < picture.width; ++x) {
         uint32_t expected = picture.At(x, y);
         if (expected == 0) continue;
-        int px = static_cast<int>(left + (atX + x + 0.5) * scale), py = static_cast<int>(top + (atY + y + 0.5) * scale);
-        if (shot.Pixel(px, py) != expected) return false;
+        if (shot.Pixel(frame.X(atX + x), frame.Y(atY + y)) != expected) return false;
       }
     return true;
   };
@@ -319,12 +323,17 @@ TEST(RealWindowed, AltEnterWindowGivesADecoratedWindowAndBack) {
   };
   const WindowPlace desktop{0, 0, 1920, 1080};
   const WindowPlace window{320, 60, 1280, 960};  // centred on the desktop
+  const Frame onDesktop{240, 0, 1440, 1080};
+  const Frame inWindow{320, 60, 1280, 960};
+  // Resized to 1000 x 700, the window holds the frame 933 x 700, 33 pixels in.
+  const WindowPlace resized{320, 60, 1000, 700};
+  const Frame inResized{320 + 33, 60, 933, 700};
 
   ASSERT_TRUE(real.Start());
   ASSERT_TRUE(real.WaitForWindow(10s));
   std::string id = real.Query({"xdotool", "search", "--name", "zorpa 1.0"});
   id = id.substr(0, id.find('\n'));
-  ASSERT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return shows(s, logo, 0, 0, 200, 240, 0, 2.25); }, 20s));
+  ASSERT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return shows(s, logo, 0, 0, 200, onDesktop); }, 20s));
   EXPECT_EQ(PlaceOf(real, id), desktop);
   EXPECT_EQ(DecorationsOf(real, id), "0x0");
 
@@ -334,18 +343,26 @@ TEST(RealWindowed, AltEnterWindowGivesADecoratedWindowAndBack) {
   EXPECT_EQ(real.Query({"xprop", "-id", id, "WM_NORMAL_HINTS"}).find("maximum size: 1280 by 960"), std::string::npos)
       << "the window cannot be resized";
   // The frame fills the window at twice its size, and the pointer maps onto it.
-  EXPECT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return shows(s, logo, 0, 0, 200, 320, 60, 2); }, 10s));
+  EXPECT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return shows(s, logo, 0, 0, 200, inWindow); }, 10s));
   ASSERT_TRUE(real.Xdotool({"key", "n"}));
-  ASSERT_TRUE(real.Xdotool({"mousemove", std::to_string(320 + 2 * 100 + 1), "700"}));
-  EXPECT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return shows(s, paddle, 100, 450, 16, 320, 60, 2); }, 10s))
+  ASSERT_TRUE(real.Xdotool({"mousemove", std::to_string(inWindow.X(100)), "700"}));
+  EXPECT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return shows(s, paddle, 100, 450, 16, inWindow); }, 10s))
       << "the paddle is not under the pointer in the window";
+  // Resized, the frame keeps its shape, letterboxed, and the pointer still maps onto it.
+  ASSERT_TRUE(real.Xdotool({"windowsize", id, "1000", "700"}));
+  ASSERT_TRUE(waitForPlace(id, resized)) << "the window was not resized";
+  ASSERT_TRUE(real.Xdotool({"mousemove", std::to_string(inResized.X(200)), "600"}));
+  Screenshot shot;
+  EXPECT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return shows(s, paddle, 200, 450, 16, inResized); }, 10s,
+                                 &shot))
+      << "the paddle is not under the pointer in the resized window";
+  for (int y = 60; y < 760; y += 50) EXPECT_EQ(shot.Pixel(320 + 10, y), 0u) << "no black border at " << y;
 
   ASSERT_TRUE(real.Xdotool({"key", "alt+Return"}));
   ASSERT_TRUE(waitForPlace(id, desktop)) << "the desktop is not covered again";
   EXPECT_EQ(DecorationsOf(real, id), "0x0");
-  // Desktop x 466 lies in frame pixel 100 at the 2.25 scale.
-  ASSERT_TRUE(real.Xdotool({"mousemove", "466", "600"}));
-  EXPECT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return shows(s, paddle, 100, 450, 16, 240, 0, 2.25); }, 10s))
+  ASSERT_TRUE(real.Xdotool({"mousemove", std::to_string(onDesktop.X(100)), "600"}));
+  EXPECT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return shows(s, paddle, 100, 450, 16, onDesktop); }, 10s))
       << "the paddle is not under the pointer on the desktop";
 }
 

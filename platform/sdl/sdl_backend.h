@@ -45,14 +45,15 @@ void EndKeyDownDispatch();
 
 // --- Display (sdl_display.cpp) ---
 
-// Where the 640 x 480 frame lies in the window, in window coordinates: as
-// large as fits, centred, black around. The one geometry that both the present
-// and the pointer mapping use, so a point on the screen always maps to the
-// frame pixel shown under it.
+// Where the 640 x 480 frame lies in the window, in window pixels: as large as
+// fits, centred, black around. The one geometry that both the present and the
+// pointer mapping use, so a point on the screen always maps to the frame pixel
+// shown under it.
 struct FrameViewport {
-  double originX = 0;
-  double originY = 0;
-  double scale = 1;
+  int x = 0;
+  int y = 0;
+  int width = kFrameWidth;
+  int height = kFrameHeight;
 };
 FrameViewport CurrentFrameViewport();
 

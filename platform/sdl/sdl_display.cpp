@@ -41,10 +41,12 @@ SDL_Texture* MakeFrameTexture(int width, int height) {
 FrameViewport CurrentFrameViewport() {
   int windowWidth = kFrameWidth, windowHeight = kFrameHeight;
   if (GameSdlWindow() != nullptr) SDL_GetWindowSize(GameSdlWindow(), &windowWidth, &windowHeight);
+  const double scale = std::min(windowWidth / double(kFrameWidth), windowHeight / double(kFrameHeight));
   FrameViewport viewport;
-  viewport.scale = std::min(windowWidth / double(kFrameWidth), windowHeight / double(kFrameHeight));
-  viewport.originX = (windowWidth - kFrameWidth * viewport.scale) / 2.0;
-  viewport.originY = (windowHeight - kFrameHeight * viewport.scale) / 2.0;
+  viewport.width = std::max(1, static_cast<int>(std::lround(kFrameWidth * scale)));
+  viewport.height = std::max(1, static_cast<int>(std::lround(kFrameHeight * scale)));
+  viewport.x = (windowWidth - viewport.width) / 2;
+  viewport.y = (windowHeight - viewport.height) / 2;
   return viewport;
 }
 
@@ -101,9 +103,7 @@ void PresentSdlFrame(const uint16_t* pixels, int width, int height, int pitchPix
   }
   SDL_UnlockTexture(display.texture);
   const FrameViewport viewport = CurrentFrameViewport();
-  SDL_Rect frame{static_cast<int>(std::lround(viewport.originX)), static_cast<int>(std::lround(viewport.originY)),
-                 static_cast<int>(std::lround(kFrameWidth * viewport.scale)),
-                 static_cast<int>(std::lround(kFrameHeight * viewport.scale))};
+  const SDL_Rect frame{viewport.x, viewport.y, viewport.width, viewport.height};
   SDL_RenderClear(display.renderer);
   SDL_RenderCopy(display.renderer, display.texture, nullptr, &frame);
   SDL_RenderPresent(display.renderer);

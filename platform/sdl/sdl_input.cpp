@@ -64,13 +64,23 @@ struct InputState {
 
 InputState input;
 
-// A window point lies in the frame pixel whose square holds it; points over the
-// borders read as the nearest frame pixel.
+// The frame pixel whose sample the window pixel's centre takes when the frame
+// is stretched over the viewport; points over the borders read as the nearest
+// frame pixel.
+int WindowToFrameSpan(int windowPosition, int viewportStart, int viewportSpan, int frameSpan) {
+  int frame = static_cast<int>(std::floor((windowPosition - viewportStart + 0.5) * frameSpan / viewportSpan));
+  return std::clamp(frame, 0, frameSpan - 1);
+}
+
+// The window pixel at the centre of a frame pixel, which maps back onto it.
+int FrameToWindowSpan(int framePosition, int viewportStart, int viewportSpan, int frameSpan) {
+  return viewportStart + static_cast<int>(std::floor((framePosition + 0.5) * viewportSpan / frameSpan));
+}
+
 Point WindowToFrame(int windowX, int windowY) {
   const FrameViewport viewport = CurrentFrameViewport();
-  int x = static_cast<int>(std::floor((windowX + 0.5 - viewport.originX) / viewport.scale));
-  int y = static_cast<int>(std::floor((windowY + 0.5 - viewport.originY) / viewport.scale));
-  return Point{std::clamp(x, 0, kFrameWidth - 1), std::clamp(y, 0, kFrameHeight - 1)};
+  return Point{WindowToFrameSpan(windowX, viewport.x, viewport.width, kFrameWidth),
+               WindowToFrameSpan(windowY, viewport.y, viewport.height, kFrameHeight)};
 }
 
 void TakeMotion(int windowX, int windowY) {
@@ -199,8 +209,8 @@ bool SetCursorPos(int x, int y) {
   Point target{std::clamp(x, 0, kFrameWidth - 1), std::clamp(y, 0, kFrameHeight - 1)};
   const FrameViewport viewport = CurrentFrameViewport();
   // The centre of the frame pixel, so the point reads back as the same pixel.
-  input.warpWindowX = static_cast<int>(std::floor(viewport.originX + (target.x + 0.5) * viewport.scale));
-  input.warpWindowY = static_cast<int>(std::floor(viewport.originY + (target.y + 0.5) * viewport.scale));
+  input.warpWindowX = FrameToWindowSpan(target.x, viewport.x, viewport.width, kFrameWidth);
+  input.warpWindowY = FrameToWindowSpan(target.y, viewport.y, viewport.height, kFrameHeight);
   input.pointer = target;
   input.warpPending = true;
   input.staleMotions = 0;
