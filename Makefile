@@ -3,7 +3,9 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: run test build configure deps bench fuzz soak clean record-replays
+PREFIX ?= /usr/local
+
+.PHONY: run test build configure deps bench fuzz soak clean record-replays install deb
 
 deps:
 	@sh tools/install-deps.sh
@@ -36,6 +38,25 @@ test: build
 	cd $(BUILD)-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS) -E '^Real'
 
+# The game, its data and its desktop files under PREFIX (staged under DESTDIR
+# when given). Players start it with PREFIX/games/zorpa.
+install: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target game dist_files
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# build/zorpa_1.0_<arch>.deb: CPack makes it from the same install rules as
+# make install, so the layout is described once, with no packaging helpers
+# to install and nothing written into the source tree. It builds on its own
+# with Debian's hardening flags; dpkg-shlibdeps works out the dependencies.
+deb: export DEB_BUILD_MAINT_OPTIONS = hardening=+all
+deb: deps
+	@CXXFLAGS="$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
+	  LDFLAGS="$$(dpkg-buildflags --get LDFLAGS)" \
+	  cmake -S . -B $(BUILD)-deb -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORPA_TESTS=OFF >/dev/null
+	@cmake --build $(BUILD)-deb -j $(JOBS)
+	cd $(BUILD)-deb && cpack >/dev/null
+	@mkdir -p $(BUILD) && mv $(BUILD)-deb/zorpa_*.deb $(BUILD)/ && ls $(BUILD)/zorpa_*.deb
+
 # BEFORE=path/to/an/older/zorpa measures that build beside this one, in the same run.
 bench: build
 	$(BUILD)/bench/zorpa_bench
@@ -64,4 +85,4 @@ fuzz: deps
 	cmake --build $(BUILD)-fuzz -j $(JOBS) --target fuzz-run
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(BUILD)-deb

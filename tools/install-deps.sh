@@ -1,9 +1,11 @@
 #!/bin/sh
-# Installs what a fresh Debian 12 machine lacks for building, playing and
-# testing; packages named as arguments are checked instead (make fuzz).
+# Installs what a fresh Debian 12 machine lacks for building, playing,
+# packaging and testing; packages named as arguments are checked instead
+# (make fuzz).
 set -e
 need=""
-packages=${*:-g++ cmake make pkg-config libsdl2-dev libx11-dev libgtest-dev libbenchmark-dev xvfb x11-utils xdotool imagemagick}
+packages=${*:-g++ cmake make pkg-config libsdl2-dev libx11-dev libgtest-dev libbenchmark-dev xvfb x11-utils xdotool imagemagick
+  dpkg-dev file lintian desktop-file-utils appstream}
 for pkg in $packages; do
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || need="$need $pkg"
 done
