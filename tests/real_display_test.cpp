@@ -19,58 +19,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// What a picture pixel looks like on screen after the game's 16-bit frame.
-uint32_t OnScreen(COLORREF colour) {
-  uint32_t r = colour & 0xFF, g = (colour >> 8) & 0xFF, b = (colour >> 16) & 0xFF;
-  r >>= 3, g >>= 2, b >>= 3;
-  return ((r << 3 | r >> 2) << 16) | ((g << 2 | g >> 4) << 8) | (b << 3 | b >> 2);
-}
-
-struct Picture {
-  int width = 0, height = 0;
-  std::vector<uint32_t> screen;  // as it looks on screen
-  Picture(const std::string& path, int w, int h) {
-    Bitmap* bitmap = LoadImageA(path.c_str(), IMAGE_BITMAP, w, h, LR_LOADFROMFILE);
-    if (bitmap == nullptr) return;
-    width = w, height = h;
-    for (COLORREF c : bitmap->pixels) screen.push_back(OnScreen(c));
-    DeleteObject(bitmap);
-  }
-  uint32_t At(int x, int y) const { return screen[static_cast<size_t>(y) * width + x]; }
-};
-
-// The picture stands at (left, top) on screen; with keyed, only its non-black
-// pixels need to show.
-bool Shows(const Screenshot& shot, const Picture& picture, int left, int top, bool keyed, int fromY = 0, int toY = -1) {
-  if (toY < 0) toY = picture.height;
-  int compared = 0, matched = 0;
-  for (int y = fromY; y < toY; ++y)
-    for (int x = 0; x < picture.width; ++x) {
-      uint32_t expected = picture.At(x, y);
-      if (keyed && expected == 0) continue;
-      ++compared;
-      matched += shot.Pixel(left + x, top + y) == expected;
-    }
-  return compared > 0 && matched == compared;
-}
-
-// A text as DrawString puts it on screen in colour row 1: the glyphs' ink.
-bool ShowsText(const Screenshot& shot, const Picture& letters, const std::string& text, int left, int top) {
-  int compared = 0, matched = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    int code = static_cast<unsigned char>(text[i]);
-    if (code <= 32 || code > 126) continue;
-    for (int y = 0; y < 8; ++y)
-      for (int x = 0; x < 8; ++x) {
-        uint32_t ink = letters.At((code - 33) * 8 + x, y);
-        if (ink == 0) continue;
-        ++compared;
-        matched += shot.Pixel(left + static_cast<int>(i) * 8 + x, top + y) == ink;
-      }
-  }
-  return compared > 0 && matched == compared;
-}
-
 class RealDisplay : public ::testing::Test {
  protected:
   std::string Gfx(const char* name) { return real.folder() + "/gfx/" + name; }
@@ -93,18 +41,7 @@ class RealDisplay : public ::testing::Test {
     return table;
   }
   // From the menu into name entry: true once it asks for a name.
-  bool LoseAGame() {
-    if (!real.Xdotool({"mousemove", "600", "100"}) || !real.Xdotool({"key", "n"})) return false;
-    // Nobody plays: every ball is lost, four times over, usually within half a
-    // minute. A ball the resting paddle sends straight up comes back to it for
-    // ever, so after a while the pointer starts to wander and breaks such a loop.
-    for (int wait = 0; wait < 22; ++wait) {
-      if (wait >= 9 && !real.Xdotool({"mousemove", std::to_string(40 + 97 * wait % 560), "100"})) return false;
-      if (real.WaitForScreen([&](const Screenshot& s) { return ShowsGlyphsOf(s, "ENTER NAME:", 276, 140); }, 10s))
-        return true;
-    }
-    return false;
-  }
+  bool LoseAGame() { return LoseAGameToNameEntry(real, letters); }
   // The table's text once it starts with the given text, or as it is at the deadline.
   std::string WaitForTableStarting(const std::string& table, const std::string& start) {
     std::string content;

@@ -30,6 +30,11 @@ class RealGame {
   const std::string& folder() const { return folder_; }
   // Starts this build's game, or the given binary (a benchmark compares builds).
   bool Start(const std::vector<std::string>& extraEnvironment = {}, const std::string& binary = {});
+  // Starts another command on this display instead, in the given folder:
+  // the installed game's launcher. NAME=VALUE entries set variables, a bare
+  // NAME removes one.
+  bool StartCommand(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+                    const std::string& cwd);
   pid_t pid() const { return game_; }
   bool WaitForWindow(std::chrono::milliseconds deadline);
   // Polls until the predicate holds on a screenshot, or the deadline passes.
@@ -57,3 +62,20 @@ class RealGame {
   pid_t game_ = -1;
   std::string folder_;
 };
+
+// One of the game's pictures as it looks on the game's 16-bit screen.
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<uint32_t> screen;
+  Picture(const std::string& path, int w, int h);
+  uint32_t At(int x, int y) const { return screen[static_cast<size_t>(y) * width + x]; }
+};
+
+// The picture stands at (left, top) on screen; with keyed, only its non-black
+// pixels need to show.
+bool Shows(const Screenshot& shot, const Picture& picture, int left, int top, bool keyed, int fromY = 0, int toY = -1);
+// A text as DrawString puts it on screen in colour row 1: the glyphs' ink.
+bool ShowsText(const Screenshot& shot, const Picture& letters, const std::string& text, int left, int top);
+// Starts a game from the menu and lets every ball fall; true once the game
+// asks for a name (the table in play must be one any game beats).
+bool LoseAGameToNameEntry(RealGame& real, const Picture& letters);
