@@ -5,7 +5,7 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 PREFIX ?= /usr/local
 
-.PHONY: run test build configure deps bench fuzz soak clean record-replays install deb
+.PHONY: run test build configure deps bench fuzz soak clean record-replays install uninstall deb
 
 deps:
 	@sh tools/install-deps.sh
@@ -43,6 +43,14 @@ test: build
 install: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target game dist_files
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# Removes what make install put there (its list is kept in the build folder)
+# and the game's own folders; players' folders stay in their homes.
+uninstall:
+	@test -f $(BUILD)/install_manifest.txt || { echo "no $(BUILD)/install_manifest.txt: nothing installed from here"; exit 1; }
+	sed 's|^|$(DESTDIR)|' $(BUILD)/install_manifest.txt | xargs -d '\n' rm -f
+	@cd "$(DESTDIR)$(PREFIX)" && rmdir share/games/zorpa/gfx share/games/zorpa/sounds share/games/zorpa/maps \
+	  share/games/zorpa lib/games/zorpa share/doc/zorpa 2>/dev/null; true
 
 # build/zorpa_1.0_<arch>.deb: CPack makes it from the same install rules as
 # make install, so the layout is described once, with no packaging helpers

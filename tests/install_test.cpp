@@ -88,10 +88,12 @@ struct Scratch {
   }
 };
 
-// What `make install DESTDIR=root` does, with the default prefix.
+// What `make install DESTDIR=root` does, with the default prefix. Naming the
+// (only) component keeps the list of installed files that make uninstall
+// reads as the player's own install left it.
 bool InstallInto(const fs::path& root, const fs::path& scratch) {
-  return RunToEnd({"cmake", "--install", ZORPA_BUILD_DIR, "--prefix", "/usr/local"}, {"DESTDIR=" + root.string()},
-                  scratch)
+  return RunToEnd({"cmake", "--install", ZORPA_BUILD_DIR, "--prefix", "/usr/local", "--component", "Unspecified"},
+                  {"DESTDIR=" + root.string()}, scratch)
              .status == 0;
 }
 
