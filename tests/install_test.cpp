@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/real_game.h"
+#include "tests/real_screen.h"
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;

@@ -13,7 +13,7 @@
 #include <cstdlib>
 
 #include "platform/gdi.h"
-#include "tests/real_game.h"
+#include "tests/real_screen.h"
 
 using namespace std::chrono_literals;
 
