@@ -5,7 +5,7 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 PREFIX ?= /usr/local
 
-.PHONY: run test build configure deps bench fuzz soak clean record-replays install uninstall deb
+.PHONY: run test build configure deps bench fuzz soak clean record-replays install uninstall deb level-report
 
 deps:
 	@sh tools/install-deps.sh
@@ -82,6 +82,14 @@ record-replays: build
 SOAK_FRAMES ?= 1000000
 soak: build
 	@d=$$(mktemp -d) && cp -r $(BUILD)/run/. $$d/ && (cd $$d && $(CURDIR)/$(BUILD)/tests/zorpa_soak $(SOAK_FRAMES)); s=$$?; rm -rf $$d; exit $$s
+
+# Every level played by an autopilot and by a weaker player over LEVEL_SEEDS
+# seeds: how long each takes and how often the weaker player clears it.
+LEVEL_SEEDS ?= 10
+level-report: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target zorpa_level_report
+	@d=$$(mktemp -d) && cp -r $(BUILD)/run/. $$d/ && (cd $$d && $(CURDIR)/$(BUILD)/tools/zorpa_level_report \
+	  $(CURDIR)/data/levels.txt $(LEVEL_SEEDS) $(JOBS)); s=$$?; rm -rf $$d; exit $$s
 
 # Each reader of outside data under libFuzzer for FUZZ_SECONDS (FUZZ_WORKERS
 # cores each); the corpus grows in $(BUILD)-fuzz between runs.
