@@ -156,7 +156,8 @@ TEST_F(GameData, SheetsHaveVisibleInkInEveryCellOfEveryColourRow) {
     EXPECT_EQ(InkIn(letters, c * 8 + 7, 0, 1, 8), 0) << ch;
   }
   // The status line cycles rows 1, 2 and 6: each must read as its own colour,
-  // and the digits must match the letters of the same row.
+  // and the digits must match the letters of the same row (compared on the 1,
+  // which has no half-strength ink).
   const int a = 'A' - 33;
   auto row1 = MeanInk(letters, a * 8, 0, 8, 8), row2 = MeanInk(letters, a * 8, 8, 8, 8),
        row6 = MeanInk(letters, a * 8, 40, 8, 8);
@@ -164,7 +165,7 @@ TEST_F(GameData, SheetsHaveVisibleInkInEveryCellOfEveryColourRow) {
   EXPECT_GT(Distance(row1, row6), 60);
   EXPECT_GT(Distance(row2, row6), 60);
   for (int row = 0; row < 10; ++row)
-    EXPECT_LT(Distance(MeanInk(numbers, 32, row * 8, 4, 8), MeanInk(letters, ('8' - 33) * 8, row * 8, 8, 8)), 40)
+    EXPECT_LT(Distance(MeanInk(numbers, 4, row * 8, 4, 8), MeanInk(letters, ('1' - 33) * 8, row * 8, 8, 8)), 40)
         << "row " << row + 1;
 }
 

@@ -12,6 +12,9 @@ constexpr int kFirstGlyph = 33;
 constexpr int kColourRows = 10;
 constexpr int kCell = 8;
 constexpr int kDigitWidth = 4;
+// A half-strength pixel of a glyph: on the dark play field it rounds a corner
+// or thickens a one-pixel stroke without filling the gap beside it.
+constexpr double kHalfInk = 0.5;
 constexpr int kBrickWidth = 64;
 constexpr int kBrickHeight = 16;
 constexpr int kBrickCodes = 10;
@@ -115,7 +118,7 @@ uint32_t InkColour(const TextColours& colours, int row, int y) {
 }
 
 // Cells of a sheet: 'kind' blocks named in order, each cellHeight rows of
-// cellWidth characters of '#' (ink) and '.' (none).
+// cellWidth characters of '#' (ink), '+' (ink at half strength) and '.' (none).
 std::vector<std::vector<std::string>> ReadCells(const std::string& path, const std::string& kind, int count,
                                                 int cellWidth) {
   std::vector<std::vector<std::string>> cells;
@@ -123,8 +126,8 @@ std::vector<std::vector<std::string>> ReadCells(const std::string& path, const s
     if (block.kind != kind) Fail(block.where + ": expected " + kind);
     if (block.lines.size() != kCell) Fail(block.where + ": a cell has 8 rows");
     for (const std::string& line : block.lines) {
-      if (static_cast<int>(line.size()) != cellWidth || line.find_first_not_of("#.") != std::string::npos)
-        Fail(block.where + ": rows are " + std::to_string(cellWidth) + " characters of '#' and '.'");
+      if (static_cast<int>(line.size()) != cellWidth || line.find_first_not_of("#+.") != std::string::npos)
+        Fail(block.where + ": rows are " + std::to_string(cellWidth) + " characters of '#', '+' and '.'");
     }
     cells.push_back(block.lines);
   }
@@ -138,8 +141,9 @@ Picture MakeSheet(const std::vector<std::vector<std::string>>& cells, int cellWi
     for (size_t c = 0; c < cells.size(); ++c)
       for (int y = 0; y < kCell; ++y)
         for (int x = 0; x < cellWidth; ++x)
-          if (cells[c][y][x] == '#')
-            PutPixel(p, static_cast<int>(c) * cellWidth + x, r * kCell + y, InkColour(colours, r, y));
+          if (cells[c][y][x] != '.')
+            PutPixel(p, static_cast<int>(c) * cellWidth + x, r * kCell + y,
+                     cells[c][y][x] == '#' ? InkColour(colours, r, y) : Scale(InkColour(colours, r, y), kHalfInk));
   KeepInkVisible(p);
   return p;
 }
