@@ -15,8 +15,9 @@ void MoveBalls();
 // rules describe it: the reference MoveBalls is held to.
 void MoveBallsScanningEveryCatch();
 
-// Passes run (nested ones included) and the deepest nesting reached, a pass
-// inside the top-level one being 1 deep, since the last call; for measuring.
+// For measuring: the passes run since the last call (nested ones included)
+// and the deepest nesting among them, a pass run inside a top-level one being
+// 1 deep.
 struct PassTally {
   int32_t passes = 0;
   int32_t deepest = 0;

@@ -92,7 +92,7 @@ struct CatchWindow {
 // The catch test runs once per ball in every pass, yet almost always finds
 // nothing. While MoveBalls runs, capsules are moved, made and taken only by the
 // fall step, SpawnPowerUp and CatchPowerUps, and the paddle stands still, so
-// these three keep count of whether any capsule lies in the window and a test
+// these three keep track of whether any capsule lies in the window and a test
 // that cannot catch anything returns at once. Outside MoveBalls every test scans.
 bool trackingWindow = false;
 bool windowOccupied = false;
