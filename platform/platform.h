@@ -106,7 +106,10 @@ void UpdateWindow(Window* window);
 void SetFocus(Window* window);
 int ShowCursor(bool show);
 
-// The main loop asks after every frame whether the window is minimised.
+// The main loop asks after every frame whether the window is minimised. It
+// also reads true while the window is hidden or has lost the keyboard to
+// another window, until it is shown or has the keyboard again; the display
+// is lost the moment the window goes, so no tick runs while the player is away.
 bool IsIconic(Window* window);
 
 // The main loop polls: true when a message waits, without removing it. Never blocks.

@@ -27,8 +27,8 @@ class RealDisplay : public ::testing::Test {
   bool ShowsGlyphsOf(const Screenshot& shot, const std::string& text, int x, int y) {
     return ShowsText(shot, letters, text, x, y);
   }
-  void StartAndWaitForMenu() {
-    ASSERT_TRUE(real.Start());
+  void StartAndWaitForMenu(const std::vector<std::string>& environment = {}) {
+    ASSERT_TRUE(real.Start(environment));
     ASSERT_TRUE(real.WaitForWindow(10s));
     ASSERT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return ShowsMenu(s); }, 20s)) << "no menu";
   }
@@ -87,6 +87,44 @@ TEST_F(RealDisplay, GameIconOnTheWindowReachesTheDesktop) {
                           [](char c) { return c != ' ' && c != '\t' && c != '\n'; }),
             500)
       << "an icon with hardly anything on it";
+}
+
+// DisplayLostWhileAway: while the window is unmapped during play no frame is
+// made, so nothing is lost or scored unseen; the tick on its way when the
+// window went may still end. Mapped again, the game goes on.
+TEST_F(RealDisplay, DisplayLostWhileAwayMakesNoFrameUntilTheWindowIsBack) {
+  std::string trace = real.folder() + "/frames.trace";
+  StartAndWaitForMenu({"LD_PRELOAD=" ZORPA_FRAME_TRACE_LIBRARY, "ZORPA_FRAME_TRACE=" + trace});
+  ASSERT_TRUE(real.Xdotool({"mousemove", "300", "300"}));
+  ASSERT_TRUE(real.Xdotool({"key", "n"}));
+  ASSERT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return Shows(s, paddle, 300, 450, false); }, 10s));
+  std::string window;
+  ASSERT_TRUE(real.RunOnDisplay({"xdotool", "search", "--name", "zorpa 1.0"}, &window));
+  window = window.substr(0, window.find('\n'));
+  auto unmapped = std::chrono::steady_clock::now();
+  ASSERT_TRUE(real.Xdotool({"windowunmap", "--sync", window}));
+  std::this_thread::sleep_for(3s);  // the player is away this long
+  auto mapped = std::chrono::steady_clock::now();
+  ASSERT_TRUE(real.Xdotool({"windowmap", "--sync", window}));
+  EXPECT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return Shows(s, paddle, 300, 450, false); }, 10s))
+      << "the game did not come back";
+  ASSERT_TRUE(real.CloseWindow());
+  ASSERT_TRUE(real.WaitForExit(10s));
+
+  auto at = [](std::chrono::steady_clock::time_point t) {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
+  };
+  std::ifstream in(trace);
+  long long frame = 0;
+  int whileAway = 0, lateWhileAway = 0, afterwards = 0;
+  while (in >> frame) {
+    if (frame > at(unmapped) && frame < at(mapped)) ++whileAway;
+    if (frame > at(unmapped + 200ms) && frame < at(mapped)) ++lateWhileAway;
+    if (frame > at(mapped)) ++afterwards;
+  }
+  EXPECT_LE(whileAway, 2);
+  EXPECT_EQ(lateWhileAway, 0) << "frames were made while the window was away";
+  EXPECT_GT(afterwards, 0) << "no frame once the window was back";
 }
 
 TEST_F(RealDisplay, HelpShowsTheBallPicturesAndSpaceReturns) {

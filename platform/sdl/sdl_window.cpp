@@ -29,7 +29,9 @@ struct WindowState {
   Message queue[kQueueSize];
   size_t queueHead = 0;
   size_t queueCount = 0;
-  bool minimised = false;
+  // Why the player cannot see or reach the game now (DisplayLostWhileAway).
+  bool hidden = false;        // minimised or unmapped
+  bool switchedAway = false;  // the keyboard went to another window
   bool windowed = false;  // an ordinary window rather than the frame covering the desktop
 };
 
@@ -93,15 +95,28 @@ void TakeWindowEvent(const SDL_WindowEvent& event) {
   switch (event.event) {
     case SDL_WINDOWEVENT_CLOSE: PostGameMessage(WM_DESTROY, 0, 0); break;
     case SDL_WINDOWEVENT_EXPOSED: PostGameMessage(WM_PAINT, 0, 0); break;
+    // DisplayLostWhileAway: as an exclusive display is lost when the player
+    // switches away, the surfaces are lost the moment the window is hidden,
+    // minimised or loses the keyboard, so no tick runs unseen; the window
+    // reads as minimised until it is back, and the loop then restores them.
     case SDL_WINDOWEVENT_MINIMIZED:
-    case SDL_WINDOWEVENT_HIDDEN: state.minimised = true; break;
+    case SDL_WINDOWEVENT_HIDDEN:
+      state.hidden = true;
+      MarkAllSurfacesLost();
+      break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      state.switchedAway = true;
+      MarkAllSurfacesLost();
+      break;
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_SHOWN:
     case SDL_WINDOWEVENT_MAXIMIZED:
-      // Coming back from the task bar is a lost display, as with an exclusive mode.
-      if (state.minimised) MarkAllSurfacesLost();
-      state.minimised = false;
+      // Shown again, the window is in front of the player; a desktop gives it
+      // the keyboard with it, and without a window manager nothing else would.
+      state.hidden = false;
+      state.switchedAway = false;
       break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED: state.switchedAway = false; break;
     default: break;
   }
 }
@@ -217,7 +232,7 @@ void SetFocus(Window* window) { SDL_RaiseWindow(window->sdlWindow); }
 int ShowCursor(bool show) { return SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
 
 bool IsIconic(Window* window) {
-  return state.minimised || (SDL_GetWindowFlags(window->sdlWindow) & SDL_WINDOW_MINIMIZED) != 0;
+  return state.hidden || state.switchedAway || (SDL_GetWindowFlags(window->sdlWindow) & SDL_WINDOW_MINIMIZED) != 0;
 }
 
 bool PeekMessageA(Message* message) {

@@ -1,7 +1,7 @@
-// Loaded into the real game with LD_PRELOAD by the desktop benchmark: notes
-// the moment of every frame handed to the screen, so frame intervals can be
-// measured from outside on any build of the game, old or new, without the
-// game carrying any tracing of its own. The times (steady clock, nanoseconds,
+// Loaded into the real game with LD_PRELOAD by the desktop benchmark and the
+// real-window tests: notes the moment of every frame handed to the screen, so
+// frames can be counted and timed from outside on any build of the game, old
+// or new, without the game carrying any tracing of its own. The times (steady clock, nanoseconds,
 // one a line) are written to $ZORPA_FRAME_TRACE when the process ends.
 #include <dlfcn.h>
 
