@@ -341,6 +341,8 @@ void PlayAndKeepTheTable(const fs::path& command, const fs::path& tree, const fs
   auto startToMenu = [&]() {
     ASSERT_TRUE(real.StartCommand({command.string()}, {"HOME=" + home.string(), "XDG_DATA_HOME"}, "/"));
     ASSERT_TRUE(real.WaitForWindow(10s));
+    // The game draws its own pointer: keep it off the title picture.
+    ASSERT_TRUE(real.Xdotool({"mousemove", "320", "440"}));
     ASSERT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return Shows(s, logo, 0, 0, true, 0, 200); }, 20s))
         << "no menu";
   };
