@@ -42,8 +42,6 @@ enum class NameEntryState : int32_t {
   Saved = -2,
 };
 
-constexpr int32_t kScreenWidth = 640;
-constexpr int32_t kScreenHeight = 480;
 constexpr int32_t kTileWidth = 32;
 constexpr int32_t kTileHeight = 32;
 constexpr int32_t kBrickWidth = 64;

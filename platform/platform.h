@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/screen.h"
+
 using HRESULT = int32_t;
 using COLORREF = uint32_t;  // red in the low byte, then green, then blue
 

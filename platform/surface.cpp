@@ -9,9 +9,6 @@
 
 namespace {
 
-constexpr int kDisplayWidth = 640;
-constexpr int kDisplayHeight = 480;
-constexpr int kBitsPerPixel = 16;
 // Off-screen surfaces larger than this are refused rather than allocated:
 // no picture of the game comes near it, and a wild size must not exhaust memory.
 constexpr uint32_t kMaxSurfaceSide = 8192;
@@ -23,8 +20,8 @@ const DisplayBackend* displayBackend = nullptr;
 struct DirectDraw {
   Window* window = nullptr;
   bool displayOpen = false;
-  int width = kDisplayWidth;
-  int height = kDisplayHeight;
+  int width = kScreenWidth;
+  int height = kScreenHeight;
 };
 
 namespace {
@@ -249,7 +246,7 @@ HRESULT SetCooperativeLevel(DirectDraw* directDraw, Window* window, uint32_t) {
 }
 
 HRESULT SetDisplayMode(DirectDraw* directDraw, int width, int height, int bitsPerPixel) {
-  if (directDraw == nullptr || width <= 0 || height <= 0 || bitsPerPixel != kBitsPerPixel) return DDERR_GENERIC;
+  if (directDraw == nullptr || width <= 0 || height <= 0 || bitsPerPixel != kScreenBitsPerPixel) return DDERR_GENERIC;
   if (!directDraw->displayOpen) {
     directDraw->width = width;
     directDraw->height = height;
@@ -355,7 +352,7 @@ HRESULT Lock(Surface* surface, const Rect* rect, SurfaceDesc* desc, uint32_t) {
   desc->height = static_cast<uint32_t>(r.bottom - r.top);
   desc->pitch = surface->width * static_cast<int32_t>(sizeof(uint16_t));
   desc->surface = surface->pixels.data() + static_cast<size_t>(r.top) * surface->width + r.left;
-  desc->rgbBitCount = kBitsPerPixel;
+  desc->rgbBitCount = kScreenBitsPerPixel;
   return DD_OK;
 }
 

@@ -9,9 +9,6 @@
 
 namespace {
 
-constexpr int kDisplayWidth = 640;
-constexpr int kDisplayHeight = 480;
-constexpr int kDisplayBits = 16;
 constexpr COLORREF kBlack = 0;
 constexpr uint32_t kNoPixelValue = 0xFFFFFFFFu;
 constexpr uint32_t kBitmapRecordSize = 24;
@@ -30,7 +27,7 @@ struct ImageEntry {
 
 constexpr ImageEntry kImages[] = {
     {&GameState::blankImage, "gfx/blank.bmp", 0, &GameState::tileWidth, 0, &GameState::tileHeight, false},
-    {&GameState::logoImage, "gfx/zorpa.bmp", 640, nullptr, 480, nullptr, true},
+    {&GameState::logoImage, "gfx/zorpa.bmp", kScreenWidth, nullptr, kScreenHeight, nullptr, true},
     {&GameState::lettersImage, "gfx/letters.bmp", 752, nullptr, 80, nullptr, true},
     {&GameState::numbersImage, "gfx/numbers.bmp", 40, nullptr, 80, nullptr, true},
     {&GameState::bricksImage, "gfx/bricks.bmp", 0, &GameState::brickWidth, 160, nullptr, false},
@@ -39,9 +36,9 @@ constexpr ImageEntry kImages[] = {
     {&GameState::paddleImage, "gfx/paddle.bmp", 64, nullptr, 16, nullptr, false},
     {&GameState::cursorImage, "gfx/curs.bmp", 18, nullptr, 32, nullptr, true},
     {&GameState::powerUpImage, "gfx/powerup.bmp", 64, nullptr, 16, nullptr, true},
-    {&GameState::backdropImage1, "gfx/bg1.bmp", 640, nullptr, 480, nullptr, true},
-    {&GameState::backdropImage2, "gfx/bg2.bmp", 640, nullptr, 480, nullptr, true},
-    {&GameState::backdropImage3, "gfx/bg3.bmp", 640, nullptr, 480, nullptr, true},
+    {&GameState::backdropImage1, "gfx/bg1.bmp", kScreenWidth, nullptr, kScreenHeight, nullptr, true},
+    {&GameState::backdropImage2, "gfx/bg2.bmp", kScreenWidth, nullptr, kScreenHeight, nullptr, true},
+    {&GameState::backdropImage3, "gfx/bg3.bmp", kScreenWidth, nullptr, kScreenHeight, nullptr, true},
 };
 constexpr int kImageCount = static_cast<int>(sizeof kImages / sizeof kImages[0]);
 
@@ -62,7 +59,7 @@ int InitDirectDraw() {
   if (DirectDrawCreate(&game.directDraw) != DD_OK) return 0;
   SetCooperativeLevel(game.directDraw, game.mainWindow,
                       DDSCL_FULLSCREEN | DDSCL_ALLOWREBOOT | DDSCL_EXCLUSIVE | DDSCL_ALLOWMODEX);
-  SetDisplayMode(game.directDraw, kDisplayWidth, kDisplayHeight, kDisplayBits);
+  SetDisplayMode(game.directDraw, kScreenWidth, kScreenHeight, kScreenBitsPerPixel);
 
   SurfaceDesc desc{};
   desc.size = kSurfaceDescSize;

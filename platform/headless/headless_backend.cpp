@@ -14,8 +14,6 @@ struct Window {
 
 namespace {
 
-constexpr int kFrameWidth = 640;
-constexpr int kFrameHeight = 480;
 constexpr size_t kQueueSize = 1024;
 
 struct HeadlessMachine {
@@ -35,7 +33,7 @@ struct HeadlessMachine {
   bool failDisplay = false;
   std::vector<std::string> boxes;
   uint64_t framesPresented = 0;
-  std::vector<uint16_t> lastFrame = std::vector<uint16_t>(kFrameWidth * kFrameHeight);
+  std::vector<uint16_t> lastFrame = std::vector<uint16_t>(kScreenWidth * kScreenHeight);
 };
 
 HeadlessMachine machine;
@@ -43,10 +41,10 @@ HeadlessMachine machine;
 bool OpenHeadlessDisplay(Window*, int, int) { return !machine.failDisplay; }
 
 void PresentHeadlessFrame(const uint16_t* pixels, int width, int height, int pitchPixels) {
-  int rows = std::min(height, kFrameHeight);
-  int columns = std::min(width, kFrameWidth);
+  int rows = std::min(height, kScreenHeight);
+  int columns = std::min(width, kScreenWidth);
   for (int y = 0; y < rows; ++y) {
-    std::copy(pixels + y * pitchPixels, pixels + y * pitchPixels + columns, machine.lastFrame.begin() + y * kFrameWidth);
+    std::copy(pixels + y * pitchPixels, pixels + y * pitchPixels + columns, machine.lastFrame.begin() + y * kScreenWidth);
   }
   ++machine.framesPresented;
 }
@@ -178,7 +176,7 @@ bool GetCursorPos(Point* point) {
 }
 
 bool SetCursorPos(int x, int y) {
-  machine.pointer = Point{std::clamp(x, 0, kFrameWidth - 1), std::clamp(y, 0, kFrameHeight - 1)};
+  machine.pointer = Point{std::clamp(x, 0, kScreenWidth - 1), std::clamp(y, 0, kScreenHeight - 1)};
   return true;
 }
 

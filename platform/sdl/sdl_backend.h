@@ -9,9 +9,6 @@
 
 #include "platform/platform.h"
 
-constexpr int kFrameWidth = 640;
-constexpr int kFrameHeight = 480;
-
 struct Window {
   SDL_Window* sdlWindow = nullptr;
   WindowProc windowProc = nullptr;
@@ -52,8 +49,8 @@ void EndKeyDownDispatch();
 struct FrameViewport {
   int x = 0;
   int y = 0;
-  int width = kFrameWidth;
-  int height = kFrameHeight;
+  int width = kScreenWidth;
+  int height = kScreenHeight;
 };
 FrameViewport CurrentFrameViewport();
 

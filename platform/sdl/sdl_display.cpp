@@ -39,12 +39,12 @@ SDL_Texture* MakeFrameTexture(int width, int height) {
 }  // namespace
 
 FrameViewport CurrentFrameViewport() {
-  int windowWidth = kFrameWidth, windowHeight = kFrameHeight;
+  int windowWidth = kScreenWidth, windowHeight = kScreenHeight;
   if (GameSdlWindow() != nullptr) SDL_GetWindowSize(GameSdlWindow(), &windowWidth, &windowHeight);
-  const double scale = std::min(windowWidth / double(kFrameWidth), windowHeight / double(kFrameHeight));
+  const double scale = std::min(windowWidth / double(kScreenWidth), windowHeight / double(kScreenHeight));
   FrameViewport viewport;
-  viewport.width = std::max(1, static_cast<int>(std::lround(kFrameWidth * scale)));
-  viewport.height = std::max(1, static_cast<int>(std::lround(kFrameHeight * scale)));
+  viewport.width = std::max(1, static_cast<int>(std::lround(kScreenWidth * scale)));
+  viewport.height = std::max(1, static_cast<int>(std::lround(kScreenHeight * scale)));
   viewport.x = (windowWidth - viewport.width) / 2;
   viewport.y = (windowHeight - viewport.height) / 2;
   return viewport;
@@ -55,7 +55,7 @@ void ConnectDisplay() { UseDisplayBackend(&kSdlDisplay); }
 void RemakeDisplayTexture() {
   if (display.renderer == nullptr) return;
   if (display.texture != nullptr) SDL_DestroyTexture(display.texture);
-  display.texture = MakeFrameTexture(kFrameWidth, kFrameHeight);
+  display.texture = MakeFrameTexture(kScreenWidth, kScreenHeight);
 }
 
 bool OpenSdlDisplay(Window* window, int width, int height) {

@@ -79,8 +79,8 @@ int FrameToWindowSpan(int framePosition, int viewportStart, int viewportSpan, in
 
 Point WindowToFrame(int windowX, int windowY) {
   const FrameViewport viewport = CurrentFrameViewport();
-  return Point{WindowToFrameSpan(windowX, viewport.x, viewport.width, kFrameWidth),
-               WindowToFrameSpan(windowY, viewport.y, viewport.height, kFrameHeight)};
+  return Point{WindowToFrameSpan(windowX, viewport.x, viewport.width, kScreenWidth),
+               WindowToFrameSpan(windowY, viewport.y, viewport.height, kScreenHeight)};
 }
 
 void TakeMotion(int windowX, int windowY) {
@@ -206,11 +206,11 @@ bool GetCursorPos(Point* point) {
 }
 
 bool SetCursorPos(int x, int y) {
-  Point target{std::clamp(x, 0, kFrameWidth - 1), std::clamp(y, 0, kFrameHeight - 1)};
+  Point target{std::clamp(x, 0, kScreenWidth - 1), std::clamp(y, 0, kScreenHeight - 1)};
   const FrameViewport viewport = CurrentFrameViewport();
   // The centre of the frame pixel, so the point reads back as the same pixel.
-  input.warpWindowX = FrameToWindowSpan(target.x, viewport.x, viewport.width, kFrameWidth);
-  input.warpWindowY = FrameToWindowSpan(target.y, viewport.y, viewport.height, kFrameHeight);
+  input.warpWindowX = FrameToWindowSpan(target.x, viewport.x, viewport.width, kScreenWidth);
+  input.warpWindowY = FrameToWindowSpan(target.y, viewport.y, viewport.height, kScreenHeight);
   input.pointer = target;
   input.warpPending = true;
   input.staleMotions = 0;

@@ -36,8 +36,8 @@ struct WindowState {
 };
 
 // The ordinary window's first size: twice the frame, so every pixel is even.
-constexpr int kWindowedWidth = 2 * kFrameWidth;
-constexpr int kWindowedHeight = 2 * kFrameHeight;
+constexpr int kWindowedWidth = 2 * kScreenWidth;
+constexpr int kWindowedHeight = 2 * kScreenHeight;
 
 WindowState state;
 

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "datagen.h"
+#include "platform/screen.h"
 
 namespace {
 
@@ -18,8 +19,6 @@ constexpr double kHalfInk = 0.5;
 constexpr int kBrickWidth = 64;
 constexpr int kBrickHeight = 16;
 constexpr int kBrickCodes = 10;
-constexpr int kScreenWidth = 640;
-constexpr int kScreenHeight = 480;
 
 // ---- character pictures ----------------------------------------------------
 
