@@ -29,8 +29,8 @@ bool CloseTextStream(TextStream* stream);
 
 // TableSurvives: rewriting a file without ever losing it. The writes go to a
 // temporary file in the same folder; CommitTextStream flushes it to disk,
-// renames it over path and flushes the folder. On any failure the temporary file is removed, the old file
-// stays as it was, and Commit returns false.
+// renames it over path and flushes the folder. On any failure the temporary
+// file is removed, the old file stays as it was, and Commit returns false.
 // The one exception: when the folder cannot be flushed after the rename, the
 // new file is already in place and Commit still returns false. Closing such a
 // stream with CloseTextStream abandons the rewrite (false); committing a
