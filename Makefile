@@ -5,7 +5,7 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 PREFIX ?= /usr/local
 
-.PHONY: run test build configure deps bench fuzz soak clean record-replays install uninstall deb level-report
+.PHONY: run test build configure deps format bench fuzz soak clean record-replays install uninstall deb level-report
 
 deps:
 	@sh tools/install-deps.sh
@@ -102,3 +102,8 @@ fuzz: deps
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-deb
+
+# Lays out every C++ file of the tree as .clang-format says, in place.
+format:
+	@sh tools/install-deps.sh clang-format-14
+	git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format-14 -i --style=file
