@@ -190,8 +190,9 @@ TEST_F(RealDisplay, StartUpKeysNeverAct) {
   ASSERT_TRUE(real.WaitForWindow(10s));
   ASSERT_TRUE(real.Xdotool({"key", "q"}));
   ASSERT_TRUE(real.Xdotool({"key", "n"}));
-  // Start-up takes at least three seconds; this lands in its final flush.
-  std::this_thread::sleep_until(started + 2700ms);
+  // Start-up takes at least three seconds from here; this lands in its final
+  // flush, after the flush has asked for every key.
+  std::this_thread::sleep_until(started + 2600ms);
   ASSERT_TRUE(real.Xdotool({"key", "Escape", "q"}));
   ASSERT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return ShowsMenu(s); }, 20s)) << "no menu";
   EXPECT_FALSE(real.WaitForExit(1500ms)) << "a key tapped during start-up acted";
