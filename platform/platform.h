@@ -98,8 +98,11 @@ bool RegisterClassA(const WindowClass* windowClass);
 
 // Start-up creates the one window: borderless, top-most, covering the screen,
 // showing the 640 x 480 frame, with the game's icon (gfx/icon.bmp in the
-// working directory) when that file is there. Returns null when no window or
-// display can be had; the caller then ends without a message.
+// working directory) when that file is there. Alt+Enter, handled by the
+// backend alone, turns it into an ordinary window and back. Returns null when
+// no window or display can be had, and also when the only display would show
+// nothing (the backend then says why on standard error); the caller then ends
+// without a message of its own.
 Window* CreateWindowExA(const char* className, const char* title, int width, int height);
 
 // Start-up shows the window, gives it the keyboard and hides the system pointer.
