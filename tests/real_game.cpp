@@ -70,13 +70,11 @@ RealGame::RealGame(int screenWidth, int screenHeight) : width_(screenWidth), hei
   char pattern[] = "/tmp/zorpa-real-XXXXXX";
   folder_ = mkdtemp(pattern);
   std::filesystem::copy(ZORPA_RUN_DIR, folder_, std::filesystem::copy_options::recursive);
-  // Xvfb picks a free display itself and tells us which through the pipe. It
-  // keeps what clients leave on the server (atoms, root properties), as a
-  // desktop with a window manager running would.
+  // Xvfb picks a free display itself and tells us which through the pipe.
   int fds[2];
   if (pipe(fds) != 0) return;
   xvfb_ = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                 std::to_string(width_) + "x" + std::to_string(height_) + "x24", "-nolisten", "tcp", "-noreset"},
+                 std::to_string(width_) + "x" + std::to_string(height_) + "x24", "-nolisten", "tcp"},
                 {}, "");
   close(fds[1]);
   std::string number;
