@@ -127,7 +127,9 @@ TEST_F(RealDisplay, DisplayLostWhileAwayMakesNoFrameUntilTheWindowIsBack) {
   EXPECT_GT(afterwards, 0) << "no frame once the window was back";
 }
 
-TEST_F(RealDisplay, HelpShowsTheBallPicturesAndSpaceReturns) {
+// ShortTapCounts: each key xdotool taps is let go well within a frame, so H and
+// Space act only because a tap is held for the polls.
+TEST_F(RealDisplay, ShortTapCountsHelpShowsTheBallPicturesAndSpaceReturns) {
   StartAndWaitForMenu();
   ASSERT_TRUE(real.Xdotool({"key", "h"}));
   const int places[][2] = {{262, 165}, {272, 165}, {262, 175}, {272, 175}, {282, 175}, {292, 175}, {302, 175}};
