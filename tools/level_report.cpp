@@ -104,7 +104,9 @@ Outcome PlayLevel(int level, int seed, Player player) {
   if (level != 1) SpawnBalls(kRelaunchLevelBalls);
   for (PowerUp& capsule : game.powerUps) capsule.active = 0;
 
-  std::mt19937 error(static_cast<uint32_t>(seed * 7919 + level));
+  // The same errors on every level for a seed, so a level reads the same
+  // wherever it stands in the order.
+  std::mt19937 error(static_cast<uint32_t>(kFirstSeed + seed));
   std::uniform_int_distribution<int> errorPixels(-kWeakerError, kWeakerError);
   // The clock moves only here, a millisecond a pass, so reading it costs no time.
   HeadlessSetClockStep(0);
