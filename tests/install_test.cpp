@@ -339,10 +339,11 @@ void PlayAndKeepTheTable(const fs::path& command, const fs::path& tree, const fs
   const Picture logo((data / "gfx/zorpa.bmp").string(), 640, 480);
   const Picture letters((data / "gfx/letters.bmp").string(), 752, 80);
   auto startToMenu = [&]() {
+    // The game draws its own pointer where it first finds it, since start-up
+    // throws away the moves it sees: keep it off the title picture.
+    ASSERT_TRUE(real.Xdotool({"mousemove", "320", "440"}));
     ASSERT_TRUE(real.StartCommand({command.string()}, {"HOME=" + home.string(), "XDG_DATA_HOME"}, "/"));
     ASSERT_TRUE(real.WaitForWindow(10s));
-    // The game draws its own pointer: keep it off the title picture.
-    ASSERT_TRUE(real.Xdotool({"mousemove", "320", "440"}));
     ASSERT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return Shows(s, logo, 0, 0, true, 0, 200); }, 20s))
         << "no menu";
   };
