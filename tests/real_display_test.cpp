@@ -205,22 +205,27 @@ TEST_F(RealDisplay, StartUpKeysNeverAct) {
   EXPECT_TRUE(real.WaitForExit(10s));
 }
 
-// On a 1920 x 1080 desktop the frame is scaled by 2.25 into a letterbox 240
-// pixels in from each side; a desktop point reads as the frame pixel under it.
+// EvenPixels: on a 1920 x 1080 desktop the frame is scaled by the whole
+// factor 2, every pixel a 2 x 2 square, 320 pixels in from each side and 60
+// from the top and bottom; a desktop point reads as the frame pixel under it.
 TEST(RealDisplayScaled, FrameFillsTheDesktopAndThePointerMapsIntoIt) {
   RealGame real(1920, 1080);
   Picture paddle(real.folder() + "/gfx/paddle.bmp", 64, 16);
   Picture logo(real.folder() + "/gfx/zorpa.bmp", 640, 480);
-  const double scale = 2.25, left = 240;
-  auto framePixel = [&](const Screenshot& shot, int x, int y) {
-    return shot.Pixel(static_cast<int>(left + (x + 0.5) * scale), static_cast<int>((y + 0.5) * scale));
+  const int scale = 2, left = 320, top = 60;
+  // Every screen pixel of the frame pixel's square shows its colour.
+  auto showsPixel = [&](const Screenshot& shot, int x, int y, uint32_t colour) {
+    for (int dy = 0; dy < scale; ++dy)
+      for (int dx = 0; dx < scale; ++dx)
+        if (shot.Pixel(left + x * scale + dx, top + y * scale + dy) != colour) return false;
+    return true;
   };
   auto shows = [&](const Screenshot& shot, const Picture& picture, int atX, int atY, bool keyed, int rows) {
     for (int y = 0; y < rows; ++y)
       for (int x = 0; x < picture.width; ++x) {
         uint32_t expected = picture.At(x, y);
         if (keyed && expected == 0) continue;
-        if (framePixel(shot, atX + x, atY + y) != expected) return false;
+        if (!showsPixel(shot, atX + x, atY + y, expected)) return false;
       }
     return true;
   };
@@ -233,13 +238,44 @@ TEST(RealDisplayScaled, FrameFillsTheDesktopAndThePointerMapsIntoIt) {
     EXPECT_EQ(shot.Pixel(100, y), 0u);
     EXPECT_EQ(shot.Pixel(1820, y), 0u);
   }
+  for (int x = 0; x < 1920; x += 60) {
+    EXPECT_EQ(shot.Pixel(x, 30), 0u);
+    EXPECT_EQ(shot.Pixel(x, 1050), 0u);
+  }
   ASSERT_TRUE(real.Xdotool({"key", "n"}));
-  // Desktop x 466 lies in frame pixel 100: (466 + 0.5 - 240) / 2.25 = 100.7.
-  ASSERT_TRUE(real.Xdotool({"mousemove", "466", "600"}));
+  // Desktop x 521 lies in frame pixel 100: (521 - 320) / 2 = 100.5.
+  ASSERT_TRUE(real.Xdotool({"mousemove", "521", "600"}));
   EXPECT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return shows(s, paddle, 100, 450, false, 16); }, 10s));
   // Over the left border the pointer reads as frame x 0.
   ASSERT_TRUE(real.Xdotool({"mousemove", "30", "600"}));
   EXPECT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return shows(s, paddle, 0, 450, false, 16); }, 10s));
+}
+
+// EvenPixels: below twice the frame's size the frame fills the desktop, each
+// pixel 1.6 screen pixels with only its edges softened, so inside any patch of
+// one colour the screen shows exactly that colour.
+TEST(RealDisplayScaled, EvenPixelsFillASmallDesktopWithSoftenedEdges) {
+  RealGame real(1024, 768);
+  Picture logo(real.folder() + "/gfx/zorpa.bmp", 640, 480);
+  std::vector<std::pair<int, int>> patches;  // frame pixels whose 3 x 3 neighbourhood is one colour
+  for (int y = 1; y < 200 && patches.size() < 400; y += 3)
+    for (int x = 1; x < 639; x += 3) {
+      const uint32_t colour = logo.At(x, y);
+      bool even = colour != 0;
+      for (int dy = -1; dy <= 1 && even; ++dy)
+        for (int dx = -1; dx <= 1 && even; ++dx) even = logo.At(x + dx, y + dy) == colour;
+      if (even) patches.emplace_back(x, y);
+    }
+  ASSERT_GT(patches.size(), 50u);
+  auto shows = [&](const Screenshot& shot) {
+    for (auto [x, y] : patches)
+      if (shot.Pixel(static_cast<int>((x + 0.5) * 1.6), static_cast<int>((y + 0.5) * 1.6)) != logo.At(x, y))
+        return false;
+    return true;
+  };
+  ASSERT_TRUE(real.Start());
+  ASSERT_TRUE(real.WaitForWindow(10s));
+  EXPECT_TRUE(real.WaitForScreen(shows, 20s)) << "the title picture does not fill the desktop";
 }
 
 // AltEnterWindow: Alt+Enter turns the frame covering the desktop into an
@@ -303,11 +339,12 @@ TEST(RealWindowed, AltEnterWindowGivesADecoratedWindowAndBack) {
   };
   const WindowPlace desktop{0, 0, 1920, 1080};
   const WindowPlace window{320, 60, 1280, 960};  // centred on the desktop
-  const Frame onDesktop{240, 0, 1440, 1080};
+  const Frame onDesktop{320, 60, 1280, 960};
   const Frame inWindow{320, 60, 1280, 960};
-  // Resized to 1000 x 700, the window holds the frame 933 x 700, 33 pixels in.
-  const WindowPlace resized{320, 60, 1000, 700};
-  const Frame inResized{320 + 33, 60, 933, 700};
+  // Resized to 1300 x 1000, the window holds the frame 1280 x 960, 10 pixels
+  // in from the sides and 20 from the top and bottom.
+  const WindowPlace resized{320, 60, 1300, 1000};
+  const Frame inResized{320 + 10, 60 + 20, 1280, 960};
 
   ASSERT_TRUE(real.Start());
   ASSERT_TRUE(real.WaitForWindow(10s));
@@ -329,14 +366,14 @@ TEST(RealWindowed, AltEnterWindowGivesADecoratedWindowAndBack) {
   EXPECT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return shows(s, paddle, 100, 450, 16, inWindow); }, 10s))
       << "the paddle is not under the pointer in the window";
   // Resized, the frame keeps its shape, letterboxed, and the pointer still maps onto it.
-  ASSERT_TRUE(real.Xdotool({"windowsize", id, "1000", "700"}));
+  ASSERT_TRUE(real.Xdotool({"windowsize", id, "1300", "1000"}));
   ASSERT_TRUE(waitForPlace(id, resized)) << "the window was not resized";
   ASSERT_TRUE(real.Xdotool({"mousemove", std::to_string(inResized.X(200)), "600"}));
   Screenshot shot;
   EXPECT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return shows(s, paddle, 200, 450, 16, inResized); }, 10s,
                                  &shot))
       << "the paddle is not under the pointer in the resized window";
-  for (int y = 60; y < 760; y += 50) EXPECT_EQ(shot.Pixel(320 + 10, y), 0u) << "no black border at " << y;
+  for (int y = 60; y < 1060; y += 50) EXPECT_EQ(shot.Pixel(320 + 5, y), 0u) << "no black border at " << y;
 
   ASSERT_TRUE(real.Xdotool({"key", "alt+Return"}));
   ASSERT_TRUE(waitForPlace(id, desktop)) << "the desktop is not covered again";

@@ -42,8 +42,9 @@ void EndKeyDownDispatch();
 
 // --- Display (sdl_display.cpp) ---
 
-// Where the 640 x 480 frame lies in the window, in window pixels: as large as
-// fits, centred, black around. The one geometry that both the present and the
+// Where the 640 x 480 frame lies in the window, in window pixels: centred,
+// black around, from twice the frame's size up by the largest whole factor
+// that fits, below that as large as fits (EvenPixels, sdl_display.cpp). The one geometry that both the present and the
 // pointer mapping use, so a point on the screen always maps to the frame pixel
 // shown under it.
 struct FrameViewport {
