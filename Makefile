@@ -65,14 +65,18 @@ deb: deps
 	cd $(BUILD)-deb && cpack >/dev/null
 	@mkdir -p $(BUILD) && mv $(BUILD)-deb/zorpa_*.deb $(BUILD)/ && ls $(BUILD)/zorpa_*.deb
 
-# BEFORE=path/to/an/older/zorpa measures that build beside this one, in the same run.
+# BEFORE=path/to/an/older/build measures that build beside this one, in the
+# same run, so the two compare on this shared machine.
+PRESENT_BENCH_FLAGS = --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 bench: build
 	$(BUILD)/bench/zorpa_bench
-	@echo "present step, 640 x 480 screen:"
-	xvfb-run -a -s "-screen 0 640x480x24" $(BUILD)/bench/zorpa_bench_sdl
-	@echo "present step, 1920 x 1080 desktop:"
-	xvfb-run -a -s "-screen 0 1920x1080x24" $(BUILD)/bench/zorpa_bench_sdl
-	$(BUILD)/bench/zorpa_bench_desktop $(if $(BEFORE),before=$(BEFORE)) this=$(BUILD)/zorpa
+	@for size in 640x480 1920x1080; do \
+	  for build in $(BEFORE) $(BUILD); do \
+	    echo "present step, $$size desktop, $$build:"; \
+	    xvfb-run -a -s "-screen 0 $${size}x24" $$build/bench/zorpa_bench_sdl $(PRESENT_BENCH_FLAGS) 2>/dev/null | grep median; \
+	  done; \
+	done
+	$(BUILD)/bench/zorpa_bench_desktop $(if $(BEFORE),before=$(BEFORE)/zorpa) this=$(BUILD)/zorpa 2>/dev/null
 
 # After a deliberate change of behaviour: record the replays' digests anew.
 record-replays: build
