@@ -95,7 +95,8 @@ level-report: configure
 	@d=$$(mktemp -d) && cp -r $(BUILD)/run/. $$d/ && (cd $$d && $(CURDIR)/$(BUILD)/tools/zorpa_level_report \
 	  $(CURDIR)/data/levels.txt $(LEVEL_SEEDS) $(JOBS)); s=$$?; rm -rf $$d; exit $$s
 
-# Each reader of outside data under libFuzzer for FUZZ_SECONDS (FUZZ_WORKERS
+# Each reader of outside data, and play from a fuzzed map and input, under
+# libFuzzer for FUZZ_SECONDS, or FUZZ_RUNS inputs when that is set (FUZZ_WORKERS
 # cores each); the corpus grows in $(BUILD)-fuzz between runs.
 FUZZ_SECONDS ?= 60
 fuzz: deps

@@ -51,10 +51,26 @@ HRESULT Play(SoundBuffer* buffer, uint32_t reserved1, uint32_t priority, uint32_
 HRESULT Release(SoundDevice* device);
 
 // Both backends accept the same buffers: PCM (tag 1) of 8, 16 or 32 bits per
-// sample, 1 to 8 channels, 1 Hz to 384 kHz, and a size of at least one byte.
-// CreateSoundBuffer fails for anything else, so an unplayable file is reported
-// at load time instead of staying silent.
-bool IsPlayableSoundFormat(const WaveFormat* format, uint32_t bufferBytes);
+// sample, 1 to 8 channels, 1 Hz to 384 kHz, a size of at least one byte, and
+// at most kMaxEffectBytes both as loaded and once converted to 16-bit samples
+// at the output's rate and channels. CreateSoundBuffer fails for anything
+// else, so an unplayable file is reported at load time instead of staying
+// silent, and no file can make the output hold more than that for one effect.
+bool IsPlayableSoundFormat(const WaveFormat* format, uint32_t bufferBytes, uint32_t outputRate,
+                           uint32_t outputChannels);
+
+// OddSoundsLoadOrAreRefused: 16 MiB, a memory bound whatever rate and
+// channels the output takes; over 90 seconds at 44.1 kHz stereo, where the
+// game's effects last under one.
+constexpr uint64_t kMaxEffectBytes = uint64_t{16} * 1024 * 1024;
+// The output both backends ask for; the SDL one may be granted another.
+constexpr uint32_t kPreferredOutputRate = 44100;
+constexpr uint32_t kPreferredOutputChannels = 2;
+
+// The bytes of 16-bit samples that bufferBytes in format become at the
+// output's rate and channels (whole source frames only, rounded up).
+uint64_t ConvertedSoundBytes(const WaveFormat& format, uint32_t bufferBytes, uint32_t outputRate,
+                             uint32_t outputChannels);
 
 // The Lock both backends give: one region, straight into the buffer's own bytes.
 HRESULT LockBufferBytes(std::vector<uint8_t>* bytes, uint32_t offset, uint32_t count, void** region1, uint32_t* size1,

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/bmp.h"
+#include "platform/regular_file.h"
 
 // A context is either a memory context (a picture may be selected into it) or
 // a context onto a surface, never both.
@@ -24,10 +25,10 @@ constexpr off_t kMaxBitmapFileBytes = off_t{256} * 1024 * 1024;
 
 // Reads a regular file whole; false when it is missing, unreadable, empty or too big.
 bool ReadWholeFile(const char* fileName, std::vector<uint8_t>* bytes) {
-  int fd = open(fileName, O_RDONLY | O_CLOEXEC);
+  int fd = OpenRegularFile(fileName, O_RDONLY);
   if (fd < 0) return false;
   struct stat info;
-  bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 && info.st_size <= kMaxBitmapFileBytes;
+  bool ok = fstat(fd, &info) == 0 && info.st_size > 0 && info.st_size <= kMaxBitmapFileBytes;
   if (ok) {
     bytes->resize(static_cast<size_t>(info.st_size));
     size_t done = 0;

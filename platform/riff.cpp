@@ -1,9 +1,13 @@
 #include "platform/riff.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
+
+#include "platform/regular_file.h"
 
 namespace {
 
@@ -49,12 +53,12 @@ bool ChunkMatches(const RiffChunk& found, const RiffChunk* wanted, uint32_t flag
 
 RiffFile* mmioOpenA(const char* fileName, void* /*info*/, uint32_t flags) {
   if (fileName == nullptr) return nullptr;
-  FILE* stream = fopen(fileName, "rb");
-  if (stream == nullptr) return nullptr;
-  // A folder or a device opens on this system but cannot be read as a file.
+  int fd = OpenRegularFile(fileName, O_RDONLY);
+  if (fd < 0) return nullptr;
   struct stat status;
-  if (fstat(fileno(stream), &status) != 0 || !S_ISREG(status.st_mode)) {
-    fclose(stream);
+  FILE* stream = fstat(fd, &status) == 0 ? fdopen(fd, "rb") : nullptr;
+  if (stream == nullptr) {
+    close(fd);
     return nullptr;
   }
   RiffFile* file = new RiffFile;

@@ -9,14 +9,19 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/regular_file.h"
 
 namespace {
 
 constexpr int kEndOfFileByte = 26;  // Ctrl-Z: text mode stops reading here
 constexpr int kNoByte = -1;
 constexpr int kRawEnd = -2;
+constexpr int kRawLimit = -3;  // the reading limit is spent; the file itself goes on
+constexpr size_t kNoReadLimit = SIZE_MAX;
 constexpr size_t kStreamBufferSize = 4096;
 
 enum class StreamMode { Closed, Read, Write, Replace };
@@ -40,6 +45,7 @@ struct TextStream {
   bool rawEnded = false;     // the file gave its last byte, or an error
   bool ended = false;        // reading reached the end, a Ctrl-Z or an error
   bool writeFailed = false;
+  size_t readBudget = kNoReadLimit;  // raw bytes that may still be taken from the file
   PathBuffer target;         // replace mode: the file being rewritten
   PathBuffer temporary;      // replace mode: where the new content goes first
 };
@@ -65,6 +71,7 @@ TextStream* TakeStream(StreamMode mode, int fd) {
     stream.rawEnded = false;
     stream.ended = false;
     stream.writeFailed = false;
+    stream.readBudget = kNoReadLimit;
     stream.target.text[0] = '\0';
     stream.temporary.text[0] = '\0';
     return &stream;
@@ -93,6 +100,7 @@ int ReadRawByte(TextStream* stream) {
     return c;
   }
   if (stream->rawEnded) return kRawEnd;
+  if (stream->readBudget == 0) return kRawLimit;
   if (stream->bufferStart == stream->bufferLength) {
     ssize_t n;
     do n = read(stream->fd, stream->buffer, sizeof stream->buffer);
@@ -104,6 +112,7 @@ int ReadRawByte(TextStream* stream) {
     stream->bufferStart = 0;
     stream->bufferLength = static_cast<size_t>(n);
   }
+  if (stream->readBudget != kNoReadLimit) --stream->readBudget;
   return stream->buffer[stream->bufferStart++];
 }
 
@@ -175,6 +184,34 @@ void RemoveLeftoverTemporaries(const char* path) {
   closedir(dir);
 }
 
+// As many hops as the kernel itself follows before it gives up with ELOOP.
+constexpr int kMaxLinkHops = 40;
+
+// Where a rewrite of path must land: the file at the end of its chain of
+// symbolic links, so that renaming over it keeps the links. A name with no
+// link (there or not) is its own answer. False for a chain too long, a loop,
+// or a name that does not fit.
+bool FollowLinks(const char* path, PathBuffer* resolved) {
+  if (strlen(path) >= sizeof resolved->text) return false;
+  strcpy(resolved->text, path);
+  for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+    PathBuffer link;
+    ssize_t length = readlink(resolved->text, link.text, sizeof link.text - 1);
+    if (length < 0) return errno == EINVAL || errno == ENOENT;  // not a link, or nothing there yet
+    link.text[length] = '\0';
+    if (link.text[0] == '/') {
+      strcpy(resolved->text, link.text);
+      continue;
+    }
+    // A relative link counts from the folder that holds it.
+    const char* slash = strrchr(resolved->text, '/');
+    size_t folderLength = slash != nullptr ? static_cast<size_t>(slash - resolved->text) + 1 : 0;
+    if (folderLength + static_cast<size_t>(length) >= sizeof resolved->text) return false;
+    memmove(resolved->text + folderLength, link.text, static_cast<size_t>(length) + 1);
+  }
+  return false;
+}
+
 void AbandonReplace(TextStream* stream) {
   unlink(stream->temporary.text);
   GiveBackStream(stream);
@@ -188,14 +225,14 @@ TextStream* OpenTextStream(const char* path, const char* mode) {
   int flags;
   if (strcmp(mode, "r") == 0) {
     streamMode = StreamMode::Read;
-    flags = O_RDONLY | O_CLOEXEC;
+    flags = O_RDONLY;
   } else if (strcmp(mode, "w") == 0) {
     streamMode = StreamMode::Write;
-    flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
+    flags = O_WRONLY | O_CREAT | O_TRUNC;
   } else {
     return nullptr;
   }
-  int fd = open(path, flags, 0666);
+  int fd = OpenRegularFile(path, flags, 0666);
   if (fd < 0) return nullptr;
   TextStream* stream = TakeStream(streamMode, fd);
   if (stream == nullptr) close(fd);
@@ -211,6 +248,7 @@ int ReadTextChar(TextStream* stream) {
   }
   if (stream->ended) return kEndOfText;
   int c = ReadRawByte(stream);
+  if (c == kRawLimit) return kEndOfText;
   if (c == kRawEnd || c == kEndOfFileByte) {
     stream->ended = true;
     return kEndOfText;
@@ -219,7 +257,7 @@ int ReadTextChar(TextStream* stream) {
     int next = ReadRawByte(stream);
     if (next == '\n') return '\n';
     // A lone CR is kept; the byte after it is read in its own turn.
-    if (next != kRawEnd) stream->pendingRaw = next;
+    if (next >= 0) stream->pendingRaw = next;
   }
   return c;
 }
@@ -284,16 +322,22 @@ bool CloseTextStream(TextStream* stream) {
 
 TextStream* OpenTextStreamForReplace(const char* path) {
   if (path == nullptr || path[0] == '\0') return nullptr;
+  PathBuffer target;
+  if (!FollowLinks(path, &target)) return nullptr;
+  // Only a regular file is replaced. The target is looked at, not opened: it
+  // is never read here, and opening a device may itself act on it.
+  struct stat old;
+  bool exists = lstat(target.text, &old) == 0;
+  if (exists ? !S_ISREG(old.st_mode) : errno != ENOENT) return nullptr;
   PathBuffer temporary;
-  int written = snprintf(temporary.text, sizeof temporary.text, "%s%sXXXXXX", path, kTemporaryInfix);
+  int written = snprintf(temporary.text, sizeof temporary.text, "%s%sXXXXXX", target.text, kTemporaryInfix);
   if (written < 0 || static_cast<size_t>(written) >= sizeof temporary.text) return nullptr;
-  RemoveLeftoverTemporaries(path);
+  RemoveLeftoverTemporaries(target.text);
   int fd = mkstemp(temporary.text);
   if (fd < 0) return nullptr;
   // mkstemp makes the file private; the table should keep the access it had.
-  struct stat old;
   mode_t permissions;
-  if (stat(path, &old) == 0) {
+  if (exists) {
     permissions = old.st_mode & 07777;
   } else {
     mode_t mask = umask(0);
@@ -307,7 +351,7 @@ TextStream* OpenTextStreamForReplace(const char* path) {
     return nullptr;
   }
   strcpy(stream->temporary.text, temporary.text);
-  strcpy(stream->target.text, path);  // shorter than the temporary name, so it fits
+  strcpy(stream->target.text, target.text);  // shorter than the temporary name, so it fits
   return stream;
 }
 
@@ -335,6 +379,56 @@ bool CommitTextStream(TextStream* stream) {
   bool synced = fsync(folderFd) == 0;
   close(folderFd);
   return synced;
+}
+
+void LimitTextReading(TextStream* stream, size_t bytes) {
+  if (stream != nullptr && stream->mode == StreamMode::Read) stream->readBudget = bytes;
+}
+
+namespace {
+
+// A rewrite holds the lock for a few milliseconds; this only ends the wait
+// when the game holding it has stopped dead in the middle of its rewrite.
+constexpr long kLockWaitMilliseconds = 5000;
+constexpr long kLockRetryMilliseconds = 2;
+constexpr long kNanosecondsPerMillisecond = 1000000;
+
+}  // namespace
+
+bool LockRewrite(const char* path, RewriteLock* lock) {
+  if (lock == nullptr) return false;
+  lock->fd = -1;
+  if (path == nullptr || path[0] == '\0') return false;
+  PathBuffer target;
+  if (!FollowLinks(path, &target)) return false;
+  const timespec retry{0, kLockRetryMilliseconds * kNanosecondsPerMillisecond};
+  for (long waited = 0; waited < kLockWaitMilliseconds; waited += kLockRetryMilliseconds) {
+    // A missing file is made empty, which reads as the missing one would.
+    int fd = OpenRegularFile(target.text, O_RDONLY | O_CREAT, 0666);
+    if (fd < 0) return false;
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      // A rewrite that ended while we waited put a new file in place; the
+      // lock must be on the file that is there now.
+      struct stat locked, current;
+      if (fstat(fd, &locked) == 0 && stat(target.text, &current) == 0 && locked.st_dev == current.st_dev &&
+          locked.st_ino == current.st_ino) {
+        lock->fd = fd;
+        return true;
+      }
+    } else if (errno != EWOULDBLOCK && errno != EINTR) {
+      close(fd);
+      return false;
+    }
+    close(fd);
+    nanosleep(&retry, nullptr);
+  }
+  return false;
+}
+
+void UnlockRewrite(RewriteLock* lock) {
+  if (lock == nullptr || lock->fd < 0) return;
+  close(lock->fd);  // closing the only descriptor releases the lock
+  lock->fd = -1;
 }
 
 void InjectTextWriteFailure(long bytesBeforeFailure) { writeBudget = bytesBeforeFailure < 0 ? -1 : bytesBeforeFailure; }

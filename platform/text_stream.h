@@ -22,6 +22,10 @@ int ReadTextChar(TextStream* stream);
 // further integer read fails at the same byte; a sign without digits after it
 // is consumed, as the C library's formatted input does.
 bool ReadTextInt(TextStream* stream, int32_t* value);
+// From here on, at most this many more bytes are taken from the file; after
+// them the stream reads as if the file ended there, until a new limit is set.
+// Bounds the work a reader does on a file of any length.
+void LimitTextReading(TextStream* stream, size_t bytes);
 // Writes the bytes, each LF as CR LF. False when the write failed.
 bool WriteText(TextStream* stream, const char* text, size_t length);
 // Closes; false when any earlier write or the final flush failed.
@@ -35,11 +39,28 @@ bool CloseTextStream(TextStream* stream);
 // new file is already in place and Commit still returns false. Closing such a
 // stream with CloseTextStream abandons the rewrite (false); committing a
 // stream not opened here just closes it (false).
+// LinkedTableRewrittenWhereItLeads: a path that is a symbolic link is
+// rewritten where its links lead, so the links stay; anything there that is
+// not a regular file is left alone and Open returns null.
 // The temporary file takes the old file's permissions, or 0666 less the umask.
-// It is named <path>.tmp.XXXXXX; one left there by a rewrite that was killed
+// It is named <target>.tmp.XXXXXX; one left there by a rewrite that was killed
 // (over a minute old) is removed by the next rewrite.
 TextStream* OpenTextStreamForReplace(const char* path);
 bool CommitTextStream(TextStream* stream);
+
+// TwoGamesSavingBothKeepTheirEntries: several games may rewrite one file at
+// the same moment. One that reads the file and writes it anew holds this lock
+// from before the read until after the commit, so no other rewrite of it can
+// come in between and be lost. The
+// lock is on the file where path's links lead (made empty when missing). The
+// rename of a rewrite puts a new file in place, so a lock won on the file it
+// replaced is let go and taken again on the new one. Waits a few seconds at
+// most for another process's rewrite to end; false when the lock cannot be had.
+struct RewriteLock {
+  int fd = -1;
+};
+bool LockRewrite(const char* path, RewriteLock* lock);
+void UnlockRewrite(RewriteLock* lock);
 
 // Test hook: after this many more bytes have been written (by any stream),
 // every write fails, as on a full disk. Negative: writes never fail (the start).

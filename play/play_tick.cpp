@@ -79,6 +79,10 @@ void PlayTick() {
   // DrawBeforeMove: drawn before the physics, so the frame shows what the last
   // frame's passes left.
   DrawPlayScreen();
+  MovePlay();
+}
+
+void MovePlay() {
   // speedLevel is read before every pass, so a speed capsule caught now
   // changes this frame's pass count.
   for (int32_t pass = 0; pass < game.speedLevel; ++pass) MoveBalls();

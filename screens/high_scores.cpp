@@ -21,6 +21,10 @@ constexpr int32_t kNameReadLimit = 30;
 constexpr int32_t kNameMaxLength = kHighScoreNameSize - 1;
 // "%s %d\n" with a 29-character name and the longest score.
 constexpr int32_t kEntryLineSize = kHighScoreNameSize + 16;
+// DamagedFilesGiveEmptyPlaces: the most bytes one entry may take from the
+// file, several times what the game writes, so an odd file of any length is
+// read in well under a frame; past it the entry reads as if the file ended.
+constexpr size_t kEntryReadLimit = 256;
 
 // PadsNamesToTheScoreColumn: the screen pads every name to this column, so
 // scores line up under SCORE.
@@ -38,6 +42,7 @@ constexpr int32_t kTableLineSpacing = 10;
 // score cannot be read, so the caller treats the rest of the file as absent.
 // DamagedFilesGiveEmptyPlaces: the places not read stay empty.
 bool ReadHighScoreEntry(TextStream* stream, HighScoreEntry* entry) {
+  LimitTextReading(stream, kEntryReadLimit);
   int32_t length = 0;
   bool ended = false;
   for (int32_t read = 0; read < kNameReadLimit; ++read) {
@@ -133,8 +138,12 @@ void ReadHighScoreTable(HighScoreEntry table[kHighScorePlaces]) {
   CloseTextStream(stream);
 }
 
+// The table is read and written under the lock, so a game saving at the same
+// moment keeps its entry too.
 void InsertHighScore(const char* name, int32_t place) {
   if (place < 1 || place > kHighScorePlaces) return;
+  RewriteLock lock;
+  if (!LockRewrite(kScoresFile, &lock)) return;
   HighScoreEntry table[kHighScorePlaces];
   ReadHighScoreTable(table);
   for (int32_t q = kHighScorePlaces - 1; q >= place; --q) table[q] = table[q - 1];
@@ -143,6 +152,7 @@ void InsertHighScore(const char* name, int32_t place) {
   entry.name[kNameMaxLength] = '\0';
   entry.score = game.score;
   WriteHighScoreTable(table);
+  UnlockRewrite(&lock);
 }
 
 void HighScoresTick() {

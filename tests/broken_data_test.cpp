@@ -1,8 +1,10 @@
-// The game's data files damaged one at a time (missing, empty, or cut to half
-// its length): start-up and every screen still run without a crash, the only
-// messages are the ones the game gives for that file, and a missing level map
-// ends the game with its message.
+// The game's data files damaged one at a time (missing, empty, cut to half its
+// length, or something that is not a file in its place): start-up and every
+// screen still run without a crash or a wait, the only messages are the ones
+// the game gives for that file, and a missing level map ends the game with its
+// message. A FIFO, a folder or a device counts as a missing file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -18,13 +20,18 @@
 
 namespace {
 
-enum class Damage { Missing, Empty, CutShort };
+enum class Damage { Missing, Empty, CutShort, Fifo, Folder, Device };
+
+bool ReadsAsMissing(Damage damage) { return damage != Damage::Empty && damage != Damage::CutShort; }
 
 const char* DamageName(Damage damage) {
   switch (damage) {
     case Damage::Missing: return "missing";
     case Damage::Empty: return "empty";
     case Damage::CutShort: return "cut short";
+    case Damage::Fifo: return "a FIFO";
+    case Damage::Folder: return "a folder";
+    case Damage::Device: return "a device";
   }
   return "";
 }
@@ -112,8 +119,15 @@ class BrokenData : public ::testing::Test {
 
   static void Break(const std::string& file, Damage damage) {
     std::filesystem::path original = std::filesystem::path(ZORPA_RUN_DIR) / file;
-    std::filesystem::remove(file);
-    if (damage == Damage::Missing) return;
+    std::filesystem::remove_all(file);
+    switch (damage) {
+      case Damage::Missing: return;
+      // Nobody ever writes into it: a reader that opened it and waited would hang.
+      case Damage::Fifo: ASSERT_EQ(mkfifo(file.c_str(), 0644), 0); return;
+      case Damage::Folder: std::filesystem::create_directory(file); return;
+      case Damage::Device: std::filesystem::create_symlink("/dev/zero", file); return;
+      default: break;
+    }
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     if (damage == Damage::CutShort) {
       std::ifstream in(original, std::ios::binary);
@@ -124,6 +138,7 @@ class BrokenData : public ::testing::Test {
   // The table too, since a game over rewrites it.
   static void Mend(const std::string& file) {
     for (const std::string& name : {file, std::string("maps/scores.file")}) {
+      std::filesystem::remove_all(name);
       std::filesystem::copy_file(std::filesystem::path(ZORPA_RUN_DIR) / name, name,
                                  std::filesystem::copy_options::overwrite_existing);
     }
@@ -155,11 +170,12 @@ void ReleaseEverything() {
 // for a cut file any one of the allowed ones.
 bool StartUpBoxesAllowed(const std::string& file, Damage damage, const std::vector<std::string>& boxes) {
   if (!IsSound(file)) return boxes.empty();
+  if (ReadsAsMissing(damage)) return boxes == std::vector<std::string>{kNoSoundFile};
   switch (damage) {
-    case Damage::Missing: return boxes == std::vector<std::string>{kNoSoundFile};
     case Damage::Empty: return boxes == std::vector<std::string>{kUnreadableSound};
     case Damage::CutShort:
       return boxes.empty() || (boxes.size() == 1 && (boxes[0] == kUnreadableSound || boxes[0] == kUnplayableSound));
+    default: break;
   }
   return false;
 }
@@ -172,17 +188,17 @@ std::string Joined(const std::vector<std::string>& boxes) {
 
 class BrokenFile : public BrokenData, public ::testing::WithParamInterface<std::string> {};
 
-TEST_P(BrokenFile, MissingEmptyOrCutShort) {
+TEST_P(BrokenFile, MissingEmptyCutShortOrNotAFile) {
   const std::string& file = GetParam();
-  for (Damage damage : {Damage::Missing, Damage::Empty, Damage::CutShort}) {
+  for (Damage damage : {Damage::Missing, Damage::Empty, Damage::CutShort, Damage::Fifo, Damage::Folder, Damage::Device}) {
     SCOPED_TRACE(file + " " + DamageName(damage));
     Break(file, damage);
     ReleaseEverything();
     HeadlessReset();
     HeadlessSetCalendarTime(kStartTime);
     int level = MapLevel(file);
-    bool startUpQuits = level == 1 && damage == Damage::Missing;
-    bool playQuits = level > 1 && damage == Damage::Missing;
+    bool startUpQuits = level == 1 && ReadsAsMissing(damage);
+    bool playQuits = level > 1 && ReadsAsMissing(damage);
 
     bool quit = false;
     try {

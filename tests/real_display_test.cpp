@@ -1,6 +1,7 @@
 // The real game in a real (virtual) X display, driven with xdotool and read
 // back with ImageMagick's import, as a player would meet it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <filesystem>
@@ -425,9 +426,77 @@ TEST(RealNoDisplay, NoDisplayNoGameEndsAtOnceSayingWhy) {
   EXPECT_LT(took, 5s) << "the game did not end at once";
 }
 
+void EndsWithTheMissingMapBox(RealGame& real);
+
+// NotAFileReadsAsMissing: a FIFO for the first map is as good as none.
 TEST(RealBrokenData, MissingLevelMapShowsItsBoxAndReturnEndsTheGame) {
-  RealGame real;
-  std::filesystem::remove(real.folder() + "/maps/1.map");
+  for (bool fifo : {false, true}) {
+    SCOPED_TRACE(fifo ? "a FIFO" : "missing");
+    RealGame real;
+    std::string map = real.folder() + "/maps/1.map";
+    std::filesystem::remove(map);
+    if (fifo) {
+      ASSERT_EQ(mkfifo(map.c_str(), 0644), 0);
+    }
+    EndsWithTheMissingMapBox(real);
+  }
+}
+
+TEST_F(RealDisplay, NotAFileReadsAsMissingAndOddSoundsAreRefusedOnTheRealGame) {
+  const std::string run = real.folder();
+  for (const char* file : {"/gfx/bg1.bmp", "/sounds/1.wav", "/sounds/2.wav", "/sounds/hit.wav", "/maps/help.file",
+                           "/maps/scores.file"})
+    std::filesystem::remove(run + file);
+  ASSERT_EQ(mkfifo((run + "/gfx/bg1.bmp").c_str(), 0644), 0);
+  ASSERT_EQ(mkfifo((run + "/maps/help.file").c_str(), 0644), 0);
+  std::filesystem::create_directory(run + "/sounds/2.wav");
+  std::filesystem::create_symlink("/dev/zero", run + "/sounds/hit.wav");
+  std::filesystem::create_symlink("/dev/zero", run + "/maps/scores.file");
+  {
+    // A whole PCM sound of 64 KiB at 1 Hz: 18 hours once converted.
+    std::ofstream out(run + "/sounds/1.wav", std::ios::binary);
+    const uint32_t samples = 65536;
+    auto put = [&](uint32_t value, int bytes) {
+      for (int i = 0; i < bytes; ++i) out.put(static_cast<char>(value >> (8 * i)));
+    };
+    out << "RIFF";
+    put(36 + samples, 4);
+    out << "WAVEfmt ";
+    put(16, 4), put(1, 2), put(1, 2), put(1, 4), put(1, 4), put(1, 2), put(8, 2);
+    out << "data";
+    put(samples, 4);
+    out << std::string(samples, '\x80');
+  }
+  ASSERT_TRUE(real.Start());
+  ASSERT_TRUE(real.WaitForWindow(10s));
+  // Each of the three sounds gives its box in start-up; Return dismisses it.
+  int boxes = 0;
+  bool menu = false;
+  for (auto deadline = std::chrono::steady_clock::now() + 40s; !menu && std::chrono::steady_clock::now() < deadline;) {
+    if (real.WindowNames().find("Error") != std::string::npos) {
+      std::this_thread::sleep_for(300ms);
+      ASSERT_TRUE(real.Xdotool({"key", "Return"}));
+      ++boxes;
+      std::this_thread::sleep_for(300ms);
+      continue;
+    }
+    menu = real.WaitForScreen([&](const Screenshot& s) { return ShowsMenu(s); }, 500ms);
+  }
+  ASSERT_TRUE(menu) << "no menu after " << boxes << " boxes";
+  EXPECT_EQ(boxes, 3);
+  // The help and the table read as missing: their screens come and go.
+  ASSERT_TRUE(real.Xdotool({"key", "h"}));
+  ASSERT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return Shows(s, ball, 262, 165, false); }, 10s));
+  ASSERT_TRUE(real.Xdotool({"key", "space"}));
+  ASSERT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return ShowsMenu(s); }, 10s));
+  ASSERT_TRUE(real.Xdotool({"key", "s"}));
+  ASSERT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return ShowsGlyphsOf(s, "HIGH SCORES", 276, 25); }, 10s));
+  ASSERT_TRUE(real.Xdotool({"key", "space"}));
+  EXPECT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return ShowsMenu(s); }, 10s));
+  EXPECT_TRUE(std::filesystem::is_symlink(run + "/maps/scores.file"));
+}
+
+void EndsWithTheMissingMapBox(RealGame& real) {
   ASSERT_TRUE(real.Start());
   ASSERT_TRUE(real.WaitForWindow(10s));
   std::string boxes;

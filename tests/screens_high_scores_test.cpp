@@ -94,6 +94,9 @@ TEST_F(HighScoreTable, DamagedFilesGiveEmptyPlaces) {
       {"an overlong name", name35 + " 950\nBEN 900\n", {{std::string(29, 'N'), 950}, {"BEN", 900}}},
       {"a 29-character name", "ANN 1000\n" + std::string(29, 'M') + " 940\nBEN 900\n",
        {{"ANN", 1000}, {std::string(29, 'M'), 940}, {"BEN", 900}}},
+      // An entry reads at most a few hundred bytes, so no file holds the screens long.
+      {"a name of thousands of bytes", "ANN 1000\n" + std::string(5000, 'N') + " 950\nBEN 900\n", {{"ANN", 1000}}},
+      {"thousands of spaces before a score", "ANN 1000\nBOB" + std::string(5000, ' ') + "950\n", {{"ANN", 1000}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -139,6 +139,10 @@ TEST_F(SoundTest, LoaderAcceptsPcmAndRefusesBrokenFilesSoundFormatChunkFirst) {
       {"no_channels", Wave({Chunk("fmt ", Format(1, 0, 22050, 16, false)), data}),
        "Error: LoadDirectSound CreateSoundBuffer", {}},
       {"empty_data", Wave({fmt16, Chunk("data", {})}), "Error: LoadDirectSound CreateSoundBuffer", {}},
+      // At 1 Hz each byte is a second of sound: far past what one effect may hold.
+      {"one_hz_64kib", Wave({Chunk("fmt ", Format(1, 1, 1, 8, false)), Chunk("data", Bytes(65536, 128))}),
+       "Error: LoadDirectSound CreateSoundBuffer", {}},
+      {"one_hz_short", Wave({Chunk("fmt ", Format(1, 1, 1, 8, false)), data}), nullptr, kSamples},
   };
   int descriptors = OpenDescriptors();
   for (const LoadCase& c : cases) {

@@ -269,11 +269,12 @@ TEST_F(TextFiles, FailedReplaceLeavesTheOldFileAndNoTemporary) {
 }
 
 TEST_F(TextFiles, FailedRenameLeavesTheTargetAndNoTemporary) {
-  // A folder in the target's place cannot be replaced by a file, even by root.
+  // A folder put in the target's place once the rewrite began cannot be
+  // replaced by a file, even by root.
   std::string target = Path("taken");
-  ASSERT_EQ(mkdir(target.c_str(), 0755), 0);
   TextStream* stream = OpenTextStreamForReplace(target.c_str());
   ASSERT_NE(stream, nullptr);
+  ASSERT_EQ(mkdir(target.c_str(), 0755), 0);
   EXPECT_TRUE(WriteText(stream, "x\n", 2));
   EXPECT_FALSE(CommitTextStream(stream));
   struct stat info;

@@ -77,6 +77,8 @@ void HeadlessFailAudio(bool fail);
 void HeadlessResetAudio();
 // The bytes a buffer holds (as committed by Unlock).
 const std::vector<uint8_t>* HeadlessSoundBytes(const SoundBuffer* buffer);
+// The format the buffer was made with (null for no buffer).
+const WaveFormat* HeadlessSoundFormat(const SoundBuffer* buffer);
 // Frees every buffer made so far, and the plays that name them. Only for a
 // caller that holds none of them any more: a loader fed millions of files
 // would otherwise keep every one.

@@ -10,11 +10,10 @@
 #include <vector>
 
 #include "platform/audio.h"
+#include "platform/sound_convert.h"
 
 namespace {
 
-constexpr int kOutputRate = 44100;
-constexpr int kOutputChannels = 2;
 // At most 1024 frames, so an effect starts within about 25 ms of Play.
 constexpr Uint16 kOutputFrames = 512;
 constexpr int kMaxVoices = 64;
@@ -90,12 +89,6 @@ void MixEffects(void* userdata, Uint8* stream, int length) {
   }
 }
 
-SDL_AudioFormat SourceFormat(const WaveFormat& format) {
-  if (format.bitsPerSample == 8) return AUDIO_U8;
-  if (format.bitsPerSample == 16) return AUDIO_S16LSB;
-  return AUDIO_S32LSB;
-}
-
 uint32_t SourceFrameBytes(const WaveFormat& format) {
   return static_cast<uint32_t>(format.channels) * format.bitsPerSample / kBitsPerByte;
 }
@@ -111,9 +104,9 @@ HRESULT DirectSoundCreate(SoundDevice** created) {
   }
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return kFail;
   SDL_AudioSpec wanted{};
-  wanted.freq = kOutputRate;
+  wanted.freq = kPreferredOutputRate;
   wanted.format = AUDIO_S16SYS;
-  wanted.channels = kOutputChannels;
+  wanted.channels = kPreferredOutputChannels;
   wanted.samples = kOutputFrames;
   wanted.callback = MixEffects;
   wanted.userdata = &device;
@@ -140,7 +133,10 @@ HRESULT CreateSoundBuffer(SoundDevice* target, const SoundBufferDesc* desc, Soun
   if (buffer == nullptr) return kFail;
   *buffer = nullptr;
   if (target == nullptr || target->id == 0 || desc == nullptr) return kFail;
-  if (!IsPlayableSoundFormat(desc->format, desc->bufferBytes)) return kFail;
+  if (!IsPlayableSoundFormat(desc->format, desc->bufferBytes, static_cast<uint32_t>(target->spec.freq),
+                             target->spec.channels)) {
+    return kFail;
+  }
   if (target->voiceCount >= kMaxVoices) return kFail;
   allBuffers.push_back(std::make_unique<SoundBuffer>());
   SoundBuffer* made = allBuffers.back().get();
@@ -161,27 +157,11 @@ HRESULT Lock(SoundBuffer* buffer, uint32_t offset, uint32_t bytes, void** region
 
 HRESULT Unlock(SoundBuffer* buffer, void* /*region1*/, uint32_t /*size1*/, void* /*region2*/, uint32_t /*size2*/) {
   if (buffer == nullptr || device.id == 0) return kFail;
-  const WaveFormat& format = buffer->format;
-  uint32_t frameBytes = SourceFrameBytes(format);
-  // A last partial frame cannot be converted; it is left out of the mix only.
-  uint32_t sourceBytes = static_cast<uint32_t>(buffer->bytes.size()) / frameBytes * frameBytes;
-  SDL_AudioCVT cvt;
-  if (SDL_BuildAudioCVT(&cvt, SourceFormat(format), static_cast<Uint8>(format.channels),
-                        static_cast<int>(format.samplesPerSec), AUDIO_S16SYS, device.spec.channels,
-                        device.spec.freq) < 0) {
+  std::vector<int16_t> samples;
+  if (!ConvertToOutput(buffer->format, buffer->bytes.data(), buffer->bytes.size(),
+                       static_cast<uint32_t>(device.spec.freq), device.spec.channels, &samples)) {
     return kFail;
   }
-  std::vector<uint8_t> work(static_cast<size_t>(sourceBytes) * (cvt.needed ? cvt.len_mult : 1));
-  if (sourceBytes > 0) std::memcpy(work.data(), buffer->bytes.data(), sourceBytes);
-  size_t convertedBytes = sourceBytes;
-  if (cvt.needed && sourceBytes > 0) {
-    cvt.buf = work.data();
-    cvt.len = static_cast<int>(sourceBytes);
-    if (SDL_ConvertAudio(&cvt) != 0) return kFail;
-    convertedBytes = static_cast<size_t>(cvt.len_cvt);
-  }
-  std::vector<int16_t> samples(convertedBytes / sizeof(int16_t));
-  if (!samples.empty()) std::memcpy(samples.data(), work.data(), samples.size() * sizeof(int16_t));
   SDL_LockAudioDevice(device.id);
   buffer->samples.swap(samples);
   buffer->frames = static_cast<uint32_t>(buffer->samples.size() / device.spec.channels);

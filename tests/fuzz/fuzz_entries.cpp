@@ -14,13 +14,16 @@
 #include "app/main_loop.h"
 #include "platform/bmp.h"
 #include "platform/headless/headless.h"
+#include "platform/sound_convert.h"
 #include "platform/surface.h"
 #include "play/level.h"
+#include "play/play_tick.h"
 #include "render/display.h"
 #include "screens/game_over.h"
 #include "screens/help.h"
 #include "screens/high_scores.h"
 #include "sound/sound.h"
+#include "tests/soak/soak.h"
 
 namespace {
 
@@ -180,6 +183,10 @@ bool PrepareFuzzFolder() {
   scratchFolder = pattern;
   std::filesystem::current_path(scratchFolder);
   for (const char* folder : {"gfx", "sounds", "maps"}) std::filesystem::create_directory(folder);
+  // Every level plays the map of the input, so skipping levels goes on playing it.
+  for (int32_t level = kFuzzLevel + 1; level <= kLastLevel; ++level) {
+    std::filesystem::create_symlink("1.map", "maps/" + std::to_string(level) + ".map");
+  }
 
   HeadlessReset();
   game = GameState{};
@@ -239,6 +246,39 @@ const char* FuzzBitmap(const uint8_t* data, size_t size) {
 
 namespace {
 
+// Outputs the SDL backend may be granted; each loaded sound is converted for
+// one of them, as the backend converts it when the game commits the buffer.
+struct OutputFormat {
+  uint32_t rate;
+  uint32_t channels;
+};
+constexpr uint64_t kFuzzConvertedBytes = 64 * 1024;
+constexpr OutputFormat kOutputFormats[] = {{44100, 2}, {48000, 2}, {22050, 1}, {96000, 6}, {8000, 8}};
+
+const char* ConvertLikeTheOutput(const SoundBuffer* buffer, const std::vector<uint8_t>& bytes) {
+  const WaveFormat* format = HeadlessSoundFormat(buffer);
+  if (format == nullptr) return "a loaded sound has no format";
+  const OutputFormat& output = kOutputFormats[HashInput(bytes.data(), bytes.size()) % std::size(kOutputFormats)];
+  uint64_t expected = ConvertedSoundBytes(*format, static_cast<uint32_t>(bytes.size()), output.rate, output.channels);
+  // The loader refused what would be too big at the usual output; a larger
+  // output may make up to its rate and channels' worth more.
+  if (expected > kMaxEffectBytes * 8) return "a loaded sound converts to more than any output allows";
+  // A long result is made from the start of the sound only: the same work,
+  // without megabytes of it for every input.
+  size_t sourceBytes = bytes.size();
+  if (expected > kFuzzConvertedBytes) {
+    size_t frameBytes = size_t{format->channels} * format->bitsPerSample / 8;
+    uint64_t frames = bytes.size() / frameBytes * kFuzzConvertedBytes / expected;
+    sourceBytes = static_cast<size_t>(std::max<uint64_t>(frames, 1) * frameBytes);
+    expected = ConvertedSoundBytes(*format, static_cast<uint32_t>(sourceBytes), output.rate, output.channels);
+  }
+  std::vector<int16_t> samples;
+  if (!ConvertToOutput(*format, bytes.data(), sourceBytes, output.rate, output.channels, &samples))
+    return "a loaded sound cannot be converted";
+  if (samples.size() * sizeof(int16_t) != expected) return "a converted sound is not the length worked out for it";
+  return nullptr;
+}
+
 const char* LoadWaveInput(const uint8_t* data, size_t size) {
   if (!WriteInput(kWaveFile, data, size)) return nullptr;
   const char* fault = nullptr;
@@ -249,6 +289,7 @@ const char* LoadWaveInput(const uint8_t* data, size_t size) {
     const std::vector<uint8_t>* bytes = HeadlessSoundBytes(buffer);
     if (NewBoxes() != 0) fault = "a sound loaded with an error shown";
     if (bytes == nullptr || bytes->empty() || bytes->size() > size) fault = "a sound holds more than its file";
+    else if (const char* wrong = ConvertLikeTheOutput(buffer, *bytes)) fault = wrong;
     PlayEffect(EffectSlot{0});
     if (HeadlessPlays().size() != 1) fault = "a loaded sound does not play";
   } else if (NewBoxes() != 1) {
@@ -349,5 +390,79 @@ const char* FuzzHelpText(const uint8_t* data, size_t size) {
   if (game.helpLoaded != 1) return "the help text was not marked read";
   if (game.helpLine < 0 || game.helpLine > kHelpLines) return "the help line left its grid";
   if (game.helpColumn < 0 || game.helpColumn >= kHelpColumns) return "the help column left its grid";
+  return nullptr;
+}
+
+namespace {
+
+// Each frame's input: two bytes, the keys held and the pointer's column.
+constexpr int32_t kPlayFrames = 300;
+constexpr int32_t kDrawEvery = 50;
+constexpr size_t kInputBytesPerFrame = 2;
+constexpr size_t kMapLengthBytes = 2;
+constexpr int kPlayKeys[] = {VK_LEFT, VK_RIGHT, VK_SPACE, VK_LBUTTON, 'Z', 'O', 'M', 'P'};
+constexpr int32_t kPointerRow = 300;
+// The pointer's column reaches past both sides of the screen.
+constexpr int32_t kPointerOffset = 48;
+constexpr int32_t kPointerScale = 3;
+
+void ApplyFrameInput(const uint8_t* input) {
+  for (size_t key = 0; key < std::size(kPlayKeys); ++key) HeadlessSetKey(kPlayKeys[key], (input[0] >> key) & 1);
+  HeadlessSetPointer(input[1] * kPointerScale - kPointerOffset, kPointerRow);
+}
+
+}  // namespace
+
+// The input is a map (its length in the first two bytes) and then the keys
+// and pointer of each frame; the real play tick runs the map for a few
+// hundred frames, or until the game ends, checking what the soak checks.
+const char* FuzzPlay(const uint8_t* data, size_t size) {
+  // The pictures are not there, so each is black at its size: the play
+  // screen still draws all it draws in the game. Only play draws them; the
+  // other readers' screens stay as quick as without.
+  static GameState withPictures = [] {
+    game = preparedGame;
+    Surface* sheets[] = {game.lettersImage, game.numbersImage};
+    LoadImages();
+    for (Surface* loaded : {game.lettersImage, game.numbersImage}) Release(loaded);
+    game.lettersImage = sheets[0];
+    game.numbersImage = sheets[1];
+    return game;
+  }();
+  StartInput();
+  game = withPictures;
+  if (size < kMapLengthBytes) return nullptr;
+  size_t mapLength = std::min<size_t>(data[0] | data[1] << 8, size - kMapLengthBytes);
+  if (!WriteInput(kMapFile, data + kMapLengthBytes, mapLength)) return nullptr;
+  const uint8_t* input = data + kMapLengthBytes + mapLength;
+  size_t inputBytes = size - kMapLengthBytes - mapLength;
+  HeadlessReleaseAllKeys();
+  HeadlessSetPointer(0, kPointerRow);
+  try {
+    game.level = kFuzzLevel;
+    StartLevel();
+    game.screen = Screen::Play;
+    for (int32_t frame = 0; frame < kPlayFrames && game.screen == Screen::Play; ++frame) {
+      size_t at = static_cast<size_t>(frame) * kInputBytesPerFrame;
+      if (at + kInputBytesPerFrame <= inputBytes) ApplyFrameInput(input + at);
+      // The play tick's own steps; the drawing, a thousand times the rest's
+      // work, only now and then and on the last frame.
+      if (frame % kDrawEvery == 0 || frame == kPlayFrames - 1) {
+        PlayTick();
+      } else {
+        UpdatePaddle();
+        MovePlay();
+      }
+      std::string broken = CheckInvariants(true);
+      if (!broken.empty()) {
+        static std::string fault;
+        fault = "frame " + std::to_string(frame) + ": " + broken;
+        return fault.c_str();
+      }
+    }
+  } catch (const HeadlessExit&) {
+    return "a map that is there ended the game";
+  }
+  if (NewBoxes() != 0) return "play gave a message";
   return nullptr;
 }

@@ -22,6 +22,7 @@ const char* FuzzWave(const uint8_t* data, size_t size);
 const char* FuzzLevelMap(const uint8_t* data, size_t size);
 const char* FuzzScoreTable(const uint8_t* data, size_t size);
 const char* FuzzHelpText(const uint8_t* data, size_t size);
+const char* FuzzPlay(const uint8_t* data, size_t size);
 
 struct FuzzReader {
   const char* name;  // also the folder of its kept inputs and seeds
@@ -30,5 +31,5 @@ struct FuzzReader {
 
 inline constexpr FuzzReader kFuzzReaders[] = {
     {"bitmap", FuzzBitmap},       {"wave", FuzzWave},          {"map", FuzzLevelMap},
-    {"scores", FuzzScoreTable},   {"help", FuzzHelpText},
+    {"scores", FuzzScoreTable},   {"help", FuzzHelpText},      {"play", FuzzPlay},
 };

@@ -1,7 +1,8 @@
 #!/bin/sh
 # run_fuzz.sh TARGET SECONDS CRASH_PREFIX CORPUS [SEED_FOLDER...]
-# Fuzzes one reader for SECONDS; new inputs go to CORPUS, the seed folders that
-# exist are read as well. FUZZ_WORKERS (default 1) parallel workers.
+# Fuzzes one reader for SECONDS, or for FUZZ_RUNS inputs when that is set in
+# the environment; new inputs go to CORPUS, the seed folders that exist are
+# read as well. FUZZ_WORKERS (default 1) parallel workers.
 set -e
 # The targets move into a scratch folder of their own before reading their
 # corpus, so every path handed over is made absolute first.
@@ -20,6 +21,11 @@ if [ "$workers" -gt 1 ]; then
 else
   parallel=""
 fi
+if [ -n "$FUZZ_RUNS" ]; then
+  limit="-runs=$FUZZ_RUNS"
+else
+  limit="-max_total_time=$seconds"
+fi
 # shellcheck disable=SC2086
-exec "$target" $parallel -max_total_time="$seconds" -max_len=16384 -timeout=10 -rss_limit_mb=2048 \
+exec "$target" $parallel $limit -max_len=16384 -timeout=10 -rss_limit_mb=2048 \
   -print_final_stats=1 -artifact_prefix="$prefix" "$corpus" $folders

@@ -13,7 +13,8 @@ namespace {
 
 bool Terminated(const char* text, size_t size) { return std::memchr(text, 0, size) != nullptr; }
 
-// The invariants the rules promise between frames; the first broken one, or "".
+}  // namespace
+
 std::string CheckInvariants(bool playBegan) {
   for (int i = 0; i < game.ballCount && i < kMaxBalls; ++i) {
     if (game.balls.active[i] != 1) continue;
@@ -32,8 +33,6 @@ std::string CheckInvariants(bool playBegan) {
     if (!Terminated(p.label, sizeof p.label)) return "power-up label unterminated";
   return "";
 }
-
-}  // namespace
 
 SoakResult RunSoak(uint64_t frames, uint32_t inputSeed) {
   SoakResult result;

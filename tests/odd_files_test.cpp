@@ -1,0 +1,181 @@
+// Odd things where the game's files belong: a FIFO, a folder or a device in
+// place of a file, a score table reached through symbolic links, two games
+// saving one table at the same moment.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "core/game_state.h"
+#include "platform/gdi.h"
+#include "platform/headless/headless.h"
+#include "platform/riff.h"
+#include "platform/text_stream.h"
+#include "screens/high_scores.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kTable =
+    "ACE 25000\r\nNOVA 21500\r\nBLOCKHEAD 18250\r\nPIXIE 15000\r\nZIPPY 12400\r\n"
+    "MAVERICK 9800\r\nLUNA 7300\r\nBOUNCER 5150\r\nROOKIE 3000\r\nNEWBIE 1000\r\n\xA9\r\n";
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+class OddFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/zorpa-odd-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+    fs::create_directory(folder_ / "maps");
+    old_ = fs::current_path();
+    fs::current_path(folder_);
+    HeadlessReset();
+    game = GameState{};
+  }
+  void TearDown() override {
+    fs::current_path(old_);
+    fs::remove_all(folder_);
+    game = GameState{};
+  }
+  fs::path folder_, old_;
+};
+
+// Every reader, and the table's rewrite and lock, turn each of these away at
+// once, as they would a missing file. A reader that opened a FIFO and waited
+// for a writer would never return: the alarm ends the test instead.
+TEST_F(OddFiles, NotAFileReadsAsMissingWithoutWaiting) {
+  enum Kind { Fifo, Folder, Device };
+  for (Kind kind : {Fifo, Folder, Device}) {
+    SCOPED_TRACE(kind == Fifo ? "a FIFO" : kind == Folder ? "a folder" : "a device");
+    const fs::path odd = folder_ / "odd";
+    fs::remove_all(odd);
+    if (kind == Fifo) {
+      ASSERT_EQ(mkfifo(odd.c_str(), 0644), 0);
+    }
+    if (kind == Folder) fs::create_directory(odd);
+    if (kind == Device) fs::create_symlink("/dev/zero", odd);
+    const fs::file_type type = fs::status(odd).type();
+    alarm(20);
+    EXPECT_EQ(OpenTextStream(odd.c_str(), "r"), nullptr);
+    EXPECT_EQ(OpenTextStream(odd.c_str(), "w"), nullptr);
+    EXPECT_EQ(mmioOpenA(odd.c_str(), nullptr, MMIO_ALLOCBUF), nullptr);
+    EXPECT_EQ(LoadImageA(odd.c_str(), IMAGE_BITMAP, 8, 8, LR_LOADFROMFILE), nullptr);
+    EXPECT_EQ(OpenTextStreamForReplace(odd.c_str()), nullptr);
+    RewriteLock lock;
+    EXPECT_FALSE(LockRewrite(odd.c_str(), &lock));
+    alarm(0);
+    EXPECT_EQ(fs::status(odd).type(), type) << "it was replaced";
+    EXPECT_EQ(fs::is_symlink(odd), kind == Device);
+  }
+}
+
+// The table's rewrite goes where the links lead, and the links stay.
+TEST_F(OddFiles, LinkedTableRewrittenWhereItLeads) {
+  struct Case {
+    const char* what;
+    const char* firstLink;   // maps/scores.file points here
+    const char* secondLink;  // maps/step points here, when firstLink is "step"
+    const char* target;      // the file that must hold the new table, from the run folder
+    bool tableThere;
+  };
+  const Case cases[] = {
+      {"a relative link into another folder", "../kept/table", nullptr, "kept/table", true},
+      {"a chain of two links", "step", "../kept/table", "kept/table", true},
+      {"an absolute link", "", nullptr, "kept/table", true},  // filled in below
+      {"a link to a table not made yet", "../kept/new", nullptr, "kept/new", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(folder_ / "kept");
+    fs::remove_all(folder_ / "maps");
+    fs::create_directory(folder_ / "kept");
+    fs::create_directory(folder_ / "maps");
+    std::string first = c.firstLink[0] != '\0' ? c.firstLink : (folder_ / c.target).string();
+    fs::create_symlink(first, "maps/scores.file");
+    if (c.secondLink != nullptr) fs::create_symlink(c.secondLink, "maps/step");
+    if (c.tableThere) WriteFile(c.target, kTable);
+
+    game.score = 30000;
+    InsertHighScore("LINKED", 1);
+    EXPECT_TRUE(fs::is_symlink("maps/scores.file"));
+    EXPECT_EQ(fs::read_symlink("maps/scores.file"), first);
+    std::string table = ReadFile(c.target);
+    EXPECT_EQ(table.rfind("LINKED 30000\r\n", 0), 0u) << table;
+    EXPECT_EQ(table.find("NEWBIE") != std::string::npos, false) << "the last place stayed";
+    if (!c.tableThere) {
+      EXPECT_EQ(table.find("ACE"), std::string::npos);
+    }
+    // Nothing was left beside the target or the links.
+    for (const char* place : {"kept", "maps"})
+      for (const auto& entry : fs::directory_iterator(folder_ / place)) {
+        std::string name = entry.path().filename();
+        EXPECT_TRUE(name == "table" || name == "new" || name == "scores.file" || name == "step") << name;
+      }
+  }
+}
+
+TEST_F(OddFiles, ALinkLoopIsNotRewritten) {
+  fs::create_symlink("other", "maps/scores.file");
+  fs::create_symlink("scores.file", "maps/other");
+  game.score = 30000;
+  InsertHighScore("LOOP", 1);
+  EXPECT_EQ(fs::read_symlink("maps/scores.file"), "other");
+  EXPECT_EQ(fs::read_symlink("maps/other"), "scores.file");
+}
+
+// Two games in one folder press Return at the same moment, a hundred times
+// over: each time both names are in the table, above the old first place.
+TEST_F(OddFiles, TwoGamesSavingBothKeepTheirEntries) {
+  constexpr int kRounds = 100;
+  const char* const names[] = {"LEFT", "RIGHT"};
+  for (int round = 0; round < kRounds; ++round) {
+    WriteFile("maps/scores.file", kTable);
+    int start[2];
+    ASSERT_EQ(pipe(start), 0);
+    pid_t children[2];
+    for (int i = 0; i < 2; ++i) {
+      children[i] = fork();
+      ASSERT_GE(children[i], 0);
+      if (children[i] == 0) {
+        alarm(20);
+        close(start[1]);
+        char go;
+        if (read(start[0], &go, 1) != 1) _exit(2);
+        game.score = 90000 + i;
+        InsertHighScore(names[i], 1);
+        _exit(0);
+      }
+    }
+    close(start[0]);
+    ASSERT_EQ(write(start[1], "gg", 2), 2);  // both go at once
+    close(start[1]);
+    for (pid_t child : children) {
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    std::string table = ReadFile("maps/scores.file");
+    for (const char* name : names)
+      ASSERT_NE(table.find(std::string(name) + " 9000"), std::string::npos) << "round " << round << ":\n" << table;
+    ASSERT_NE(table.find("\r\nACE 25000\r\n"), std::string::npos) << table;
+    ASSERT_EQ(table.find("NEWBIE"), std::string::npos) << table;
+  }
+}
+
+}  // namespace
