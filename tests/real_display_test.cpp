@@ -470,6 +470,8 @@ TEST_F(RealDisplay, NotAFileReadsAsMissingAndOddSoundsAreRefusedOnTheRealGame) {
   ASSERT_TRUE(real.Start());
   ASSERT_TRUE(real.WaitForWindow(10s));
   // Each of the three sounds gives its box in start-up; Return dismisses it.
+  // With no window manager nothing hands the game the keyboard back after a
+  // box, as a desktop does, so the test does.
   int boxes = 0;
   bool menu = false;
   for (auto deadline = std::chrono::steady_clock::now() + 40s; !menu && std::chrono::steady_clock::now() < deadline;) {
@@ -478,6 +480,7 @@ TEST_F(RealDisplay, NotAFileReadsAsMissingAndOddSoundsAreRefusedOnTheRealGame) {
       ASSERT_TRUE(real.Xdotool({"key", "Return"}));
       ++boxes;
       std::this_thread::sleep_for(300ms);
+      real.Xdotool({"search", "--name", "^zorpa", "windowfocus"});
       continue;
     }
     menu = real.WaitForScreen([&](const Screenshot& s) { return ShowsMenu(s); }, 500ms);
