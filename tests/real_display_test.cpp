@@ -470,19 +470,20 @@ TEST_F(RealDisplay, NotAFileReadsAsMissingAndOddSoundsAreRefusedOnTheRealGame) {
   ASSERT_TRUE(real.Start());
   ASSERT_TRUE(real.WaitForWindow(10s));
   // Each of the three sounds gives its box in start-up; Return dismisses it.
-  // With no window manager nothing hands the game the keyboard back after a
-  // box, as a desktop does, so the test does.
+  // With no window manager nothing hands the keyboard on as a desktop does
+  // (to a new box, back to the game after it), so the test does.
   int boxes = 0;
   bool menu = false;
   for (auto deadline = std::chrono::steady_clock::now() + 40s; !menu && std::chrono::steady_clock::now() < deadline;) {
     if (real.WindowNames().find("Error") != std::string::npos) {
       std::this_thread::sleep_for(300ms);
+      real.Xdotool({"search", "--name", "^Error", "windowfocus"});
       ASSERT_TRUE(real.Xdotool({"key", "Return"}));
       ++boxes;
       std::this_thread::sleep_for(300ms);
-      real.Xdotool({"search", "--name", "^zorpa", "windowfocus"});
       continue;
     }
+    real.Xdotool({"search", "--name", "^zorpa", "windowfocus"});
     menu = real.WaitForScreen([&](const Screenshot& s) { return ShowsMenu(s); }, 500ms);
   }
   ASSERT_TRUE(menu) << "no menu after " << boxes << " boxes";
