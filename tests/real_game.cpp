@@ -71,10 +71,13 @@ RealGame::RealGame(int screenWidth, int screenHeight) : width_(screenWidth), hei
   folder_ = mkdtemp(pattern);
   std::filesystem::copy(ZORPA_RUN_DIR, folder_, std::filesystem::copy_options::recursive);
   // Xvfb picks a free display itself and tells us which through the pipe.
+  // -noreset: by default the server resets whenever its last client leaves, and
+  // a game connecting during that reset (just after a probe such as xdotool
+  // left) cannot open the display at all.
   int fds[2];
   if (pipe(fds) != 0) return;
   xvfb_ = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                 std::to_string(width_) + "x" + std::to_string(height_) + "x24", "-nolisten", "tcp"},
+                 std::to_string(width_) + "x" + std::to_string(height_) + "x24", "-nolisten", "tcp", "-noreset"},
                 {}, "");
   close(fds[1]);
   std::string number;
