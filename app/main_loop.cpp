@@ -25,10 +25,12 @@ struct EffectFile {
 
 // Loading order at start-up; slots 8 and 9 are never loaded.
 constexpr EffectFile kEffectFiles[] = {
-    {EffectSlot{0}, "sounds/1.wav"},  {EffectSlot{1}, "sounds/2.wav"},     {EffectSlot{2}, "sounds/3.wav"},
-    {EffectSlot{3}, "sounds/4.wav"},  {EffectSlot{4}, "sounds/5.wav"},     {EffectSlot{5}, "sounds/6.wav"},
-    {EffectSlot{6}, "sounds/7.wav"},  {EffectSlot{7}, "sounds/8.wav"},     {EffectSlot::PowerUp, "sounds/pwr.wav"},
-    {EffectSlot::Paddle, "sounds/hit.wav"}, {EffectSlot::Level, "sounds/lvl.wav"},
+    {EffectSlot{0}, "sounds/1.wav"},         {EffectSlot{1}, "sounds/2.wav"},
+    {EffectSlot{2}, "sounds/3.wav"},         {EffectSlot{3}, "sounds/4.wav"},
+    {EffectSlot{4}, "sounds/5.wav"},         {EffectSlot{5}, "sounds/6.wav"},
+    {EffectSlot{6}, "sounds/7.wav"},         {EffectSlot{7}, "sounds/8.wav"},
+    {EffectSlot::PowerUp, "sounds/pwr.wav"}, {EffectSlot::Paddle, "sounds/hit.wav"},
+    {EffectSlot::Level, "sounds/lvl.wav"},
 };
 
 void RunScreenTick() {

@@ -72,8 +72,7 @@ const std::vector<PlaySnapshot>& CaseFrames(Case which) {
   for (const PlaySnapshot& typical : TypicalPlayFrames()) {
     game = typical.state;
     switch (which) {
-      case kTypical:
-        break;
+      case kTypical: break;
       case kTwentyAtWalls:
       case kAllAtWalls: {
         const int32_t every = which == kTwentyAtWalls ? kMaxBalls / 20 : 1;

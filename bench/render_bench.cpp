@@ -138,8 +138,8 @@ Frame* MakeFrame(bool noise) {
   LoadImages();
   game.backBuffer = CreatePlainSurface(game.directDraw, kScreenWidth, kScreenHeight);
   game.frontSurface = CreatePlainSurface(game.directDraw, kScreenWidth, kScreenHeight);
-  Surface* const pictures[] = {game.blankImage,   game.lettersImage,   game.numbersImage,   game.bricksImage,
-                               game.ballImage,    game.ball2Image,     game.paddleImage,    game.powerUpImage,
+  Surface* const pictures[] = {game.blankImage,     game.lettersImage,   game.numbersImage,  game.bricksImage,
+                               game.ballImage,      game.ball2Image,     game.paddleImage,   game.powerUpImage,
                                game.backdropImage1, game.backdropImage2, game.backdropImage3};
   if (noise) {
     uint32_t seed = 1;
@@ -173,12 +173,13 @@ Frame* MakeFrame(bool noise) {
     const SdlPicture& src = sdl.at(blit.src);
     const int w = blit.from.right - blit.from.left;
     const int h = blit.from.bottom - blit.from.top;
-    frame->sdlBlits.push_back({blit.keyed && src.keyed != nullptr ? src.keyed : src.plain, sdl.at(blit.dst).plain,
+    frame->sdlBlits.push_back({blit.keyed && src.keyed != nullptr ? src.keyed : src.plain,
+                               sdl.at(blit.dst).plain,
                                {blit.from.left, blit.from.top, w, h},
                                {blit.to.left, blit.to.top, w, h}});
     frame->rowCopies.push_back({blit.src->pixels.data() + blit.from.top * blit.src->width + blit.from.left,
-                                blit.dst->pixels.data() + blit.to.top * blit.dst->width + blit.to.left,
-                                blit.src->width, blit.dst->width, w, h});
+                                blit.dst->pixels.data() + blit.to.top * blit.dst->width + blit.to.left, blit.src->width,
+                                blit.dst->width, w, h});
   }
   return frame;
 }

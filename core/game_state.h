@@ -68,12 +68,12 @@ constexpr int32_t kPowerUpLabelSize = 16;
 struct BallPool {
   int32_t active[kMaxBalls];
   int32_t piercing[kMaxBalls];
-  int32_t x[kMaxBalls];   // fx truncated toward zero
-  int32_t y[kMaxBalls];   // fy truncated toward zero
+  int32_t x[kMaxBalls];  // fx truncated toward zero
+  int32_t y[kMaxBalls];  // fy truncated toward zero
   double fx[kMaxBalls];
   double fy[kMaxBalls];
-  double vx[kMaxBalls];   // pixels per physics pass; positive is rightward
-  double vy[kMaxBalls];   // negative is upward
+  double vx[kMaxBalls];  // pixels per physics pass; positive is rightward
+  double vy[kMaxBalls];  // negative is upward
 };
 
 struct PowerUp {

@@ -10,9 +10,7 @@ void (*deviceReleases[static_cast<int>(DeviceRelease::Count)])() = {};
 
 }  // namespace
 
-void SetDeviceRelease(DeviceRelease device, void (*release)()) {
-  deviceReleases[static_cast<int>(device)] = release;
-}
+void SetDeviceRelease(DeviceRelease device, void (*release)()) { deviceReleases[static_cast<int>(device)] = release; }
 
 void ShowError(const char* text) { MessageBoxA(game.mainWindow, text, kErrorCaption, MB_OK); }
 

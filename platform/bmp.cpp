@@ -92,16 +92,12 @@ struct BmpLayout {
 bool IsSupportedDepth(uint32_t compression, int bitsPerPixel) {
   switch (compression) {
     case kBiRgb:
-      return bitsPerPixel == 1 || bitsPerPixel == 4 || bitsPerPixel == 8 || bitsPerPixel == 16 ||
-             bitsPerPixel == 24 || bitsPerPixel == 32;
-    case kBiRle8:
-      return bitsPerPixel == 8;
-    case kBiRle4:
-      return bitsPerPixel == 4;
-    case kBiBitfields:
-      return bitsPerPixel == 16 || bitsPerPixel == 32;
-    default:
-      return false;
+      return bitsPerPixel == 1 || bitsPerPixel == 4 || bitsPerPixel == 8 || bitsPerPixel == 16 || bitsPerPixel == 24 ||
+             bitsPerPixel == 32;
+    case kBiRle8: return bitsPerPixel == 8;
+    case kBiRle4: return bitsPerPixel == 4;
+    case kBiBitfields: return bitsPerPixel == 16 || bitsPerPixel == 32;
+    default: return false;
   }
 }
 
@@ -244,8 +240,7 @@ bool DecodeRows(const BmpLayout& layout, COLORREF* pixels) {
                                 ExtractChannel(layout.blue, value));
         }
         break;
-      default:
-        return false;
+      default: return false;
     }
   }
   return true;
@@ -286,8 +281,7 @@ bool DecodeRunLengths(const BmpLayout& layout, COLORREF* pixels) {
         ++y;
         if (y > height) return false;
         break;
-      case kRleEndOfBitmap:
-        return true;
+      case kRleEndOfBitmap: return true;
       case kRleDelta:
         if (size - i < 2) return false;
         x += data[i];

@@ -94,7 +94,8 @@ Bitmap* LoadImageA(const char* fileName, uint32_t type, int width, int height, u
   picture->height = outHeight;
   picture->pixels.resize(static_cast<size_t>(outWidth) * outHeight);
   for (int y = 0; y < outHeight; ++y) {
-    const COLORREF* sourceRow = source.pixels.data() + static_cast<size_t>(SampleIndex(y, outHeight, source.height)) * source.width;
+    const COLORREF* sourceRow = source.pixels.data() +
+                                static_cast<size_t>(SampleIndex(y, outHeight, source.height)) * source.width;
     COLORREF* out = picture->pixels.data() + static_cast<size_t>(y) * outWidth;
     for (int x = 0; x < outWidth; ++x) out[x] = sourceRow[SampleIndex(x, outWidth, source.width)];
   }
@@ -167,8 +168,8 @@ bool StretchBlt(DeviceContext* dst, int x, int y, int width, int height, DeviceC
   for (int dy = 0; dy < height; ++dy) {
     int64_t outY = int64_t{y} + dy;
     if (outY < 0 || outY >= surface->height) continue;
-    const COLORREF* sourceRow =
-        bitmap->pixels.data() + static_cast<size_t>(srcY + SampleIndex(dy, height, srcHeight)) * bitmap->width;
+    const COLORREF* sourceRow = bitmap->pixels.data() +
+                                static_cast<size_t>(srcY + SampleIndex(dy, height, srcHeight)) * bitmap->width;
     uint16_t* out = surface->pixels.data() + static_cast<size_t>(outY) * surface->width;
     for (int dx = 0; dx < width; ++dx) {
       int64_t outX = int64_t{x} + dx;

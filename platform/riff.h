@@ -28,10 +28,10 @@ struct RiffFile;
 
 struct RiffChunk {
   uint32_t id = 0;
-  uint32_t size = 0;        // bytes of data actually inside the file and the parent (never the bare claim)
-  uint32_t formType = 0;    // RIFF and LIST chunks: the four characters that open their data
-  uint32_t dataOffset = 0;  // file offset of the chunk's data, just after the size field
-  uint32_t claimedSize = 0; // the size field as the file wrote it
+  uint32_t size = 0;         // bytes of data actually inside the file and the parent (never the bare claim)
+  uint32_t formType = 0;     // RIFF and LIST chunks: the four characters that open their data
+  uint32_t dataOffset = 0;   // file offset of the chunk's data, just after the size field
+  uint32_t claimedSize = 0;  // the size field as the file wrote it
 };
 
 // Null when the file cannot be opened or is not a regular file. The info

@@ -18,7 +18,8 @@ int32_t ReadSample(const uint8_t* at, uint16_t bits) {
 int32_t ReadChannel(const uint8_t* frame, const WaveFormat& format, uint32_t channel, uint32_t outputChannels) {
   uint32_t sampleBytes = format.bitsPerSample / kBitsPerByte;
   uint32_t sourceChannels = format.channels;
-  if (outputChannels >= sourceChannels) return ReadSample(frame + channel % sourceChannels * sampleBytes, format.bitsPerSample);
+  if (outputChannels >= sourceChannels)
+    return ReadSample(frame + channel % sourceChannels * sampleBytes, format.bitsPerSample);
   int32_t sum = 0;
   int32_t count = 0;
   for (uint32_t source = channel; source < sourceChannels; source += outputChannels, ++count) {
@@ -33,8 +34,8 @@ bool ConvertToOutput(const WaveFormat& format, const uint8_t* bytes, size_t size
                      uint32_t outputChannels, std::vector<int16_t>* samples) {
   samples->clear();
   uint16_t bits = format.bitsPerSample;
-  if ((bits != 8 && bits != 16 && bits != 32) || format.channels == 0 || format.samplesPerSec == 0 ||
-      outputRate == 0 || outputChannels == 0) {
+  if ((bits != 8 && bits != 16 && bits != 32) || format.channels == 0 || format.samplesPerSec == 0 || outputRate == 0 ||
+      outputChannels == 0) {
     return false;
   }
   uint64_t frameBytes = uint64_t{format.channels} * bits / kBitsPerByte;

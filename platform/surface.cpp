@@ -111,8 +111,7 @@ __attribute__((always_inline)) inline void CopyKeyedBlock(uint16_t* out, const u
 }
 
 template <typename Block>
-__attribute__((always_inline)) inline void CopyKeyedBlocks(uint16_t* out, const uint16_t* in, int width,
-                                                           uint16_t key) {
+__attribute__((always_inline)) inline void CopyKeyedBlocks(uint16_t* out, const uint16_t* in, int width, uint16_t key) {
   constexpr int kBlockPixels = static_cast<int>(sizeof(Block) / sizeof(uint16_t));
   const Block keys = Block{} + key;
   int x = 0;

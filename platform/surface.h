@@ -56,14 +56,14 @@ constexpr uint32_t kSurfaceDescSize = 108;
 
 struct SurfaceDesc {
   uint32_t size = kSurfaceDescSize;
-  uint32_t flags = 0;           // which members are valid (DDSD_*)
+  uint32_t flags = 0;  // which members are valid (DDSD_*)
   uint32_t height = 0;
   uint32_t width = 0;
-  int32_t pitch = 0;            // bytes per row, filled by Lock
+  int32_t pitch = 0;  // bytes per row, filled by Lock
   uint32_t backBufferCount = 0;
-  void* surface = nullptr;      // memory, filled by Lock
-  uint32_t rgbBitCount = 0;     // filled by Lock: 16
-  uint32_t caps = 0;            // DDSCAPS_*
+  void* surface = nullptr;   // memory, filled by Lock
+  uint32_t rgbBitCount = 0;  // filled by Lock: 16
+  uint32_t caps = 0;         // DDSCAPS_*
 };
 
 struct ColorKey {
@@ -80,8 +80,8 @@ struct Surface {
   bool hasColorKey = false;
   uint16_t colorKey = 0;
   bool lost = false;
-  bool primary = false;           // the visible surface: a blit onto it is shown
-  Surface* attached = nullptr;    // the primary's back buffer
+  bool primary = false;         // the visible surface: a blit onto it is shown
+  Surface* attached = nullptr;  // the primary's back buffer
 };
 
 struct DirectDraw;  // the display device

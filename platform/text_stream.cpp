@@ -2,10 +2,10 @@
 
 #include <cerrno>
 #include <climits>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -46,8 +46,8 @@ struct TextStream {
   bool ended = false;        // reading reached the end, a Ctrl-Z or an error
   bool writeFailed = false;
   size_t readBudget = kNoReadLimit;  // raw bytes that may still be taken from the file
-  PathBuffer target;         // replace mode: the file being rewritten
-  PathBuffer temporary;      // replace mode: where the new content goes first
+  PathBuffer target;                 // replace mode: the file being rewritten
+  PathBuffer temporary;              // replace mode: where the new content goes first
 };
 
 namespace {

@@ -29,9 +29,17 @@ struct Deflection {
 // PaddleRightOverhang: the outer zones differ in width because the window
 // reaches past the paddle on the right.
 constexpr Deflection kDeflections[] = {
-    {2, -0.8, -0.2},  {10, -0.6, -0.4}, {18, -0.4, -0.6}, {26, -0.2, -0.8},
-    {27, -0.1, -0.9}, {28, 0.0, -1.0},  {29, 0.1, -0.9},  {37, 0.2, -0.8},
-    {45, 0.4, -0.6},  {53, 0.6, -0.4},  {kPaddleCatchReach, 0.8, -0.2},
+    {2, -0.8, -0.2},
+    {10, -0.6, -0.4},
+    {18, -0.4, -0.6},
+    {26, -0.2, -0.8},
+    {27, -0.1, -0.9},
+    {28, 0.0, -1.0},
+    {29, 0.1, -0.9},
+    {37, 0.2, -0.8},
+    {45, 0.4, -0.6},
+    {53, 0.6, -0.4},
+    {kPaddleCatchReach, 0.8, -0.2},
 };
 
 // The cell of a probe coordinate. Cells have their usual size in every game,

@@ -42,12 +42,8 @@ const CapsuleKind& PickCapsuleKind(int32_t roll) {
 
 void ApplyCapsule(PowerUpKind kind) {
   switch (kind) {
-    case PowerUpKind::BallsPlus2:
-      SpawnBalls(kBallsPlus2Count);
-      break;
-    case PowerUpKind::BallsPlus5:
-      SpawnBalls(kBallsPlus5Count);
-      break;
+    case PowerUpKind::BallsPlus2: SpawnBalls(kBallsPlus2Count); break;
+    case PowerUpKind::BallsPlus5: SpawnBalls(kBallsPlus5Count); break;
     case PowerUpKind::Faster:
       // The pass count and the backdrop rate are clamped each on its own.
       game.speedLevel += 1;
@@ -61,14 +57,9 @@ void ApplyCapsule(PowerUpKind kind) {
       game.backdropSpeed -= kBackdropStep;
       if (game.backdropSpeed < kSlowestBackdrop) game.backdropSpeed = kSlowestBackdrop;
       break;
-    case PowerUpKind::DBall:
-      SpawnBalls(kAddPiercingBall);
-      break;
-    case PowerUpKind::Life:
-      game.lives += 1;
-      break;
-    case PowerUpKind::None:
-      break;
+    case PowerUpKind::DBall: SpawnBalls(kAddPiercingBall); break;
+    case PowerUpKind::Life: game.lives += 1; break;
+    case PowerUpKind::None: break;
   }
 }
 

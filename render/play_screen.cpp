@@ -16,9 +16,9 @@ namespace {
 
 constexpr int32_t kCapsuleWidth = 64;
 constexpr int32_t kCapsuleHeight = 16;
-constexpr int32_t kLabelInset = 4;        // label top below the capsule top
-constexpr int32_t kLabelHalfGlyph = 4;    // half of an 8-pixel character
-constexpr int32_t kTextScale = 4;         // 8-pixel characters
+constexpr int32_t kLabelInset = 4;      // label top below the capsule top
+constexpr int32_t kLabelHalfGlyph = 4;  // half of an 8-pixel character
+constexpr int32_t kTextScale = 4;       // 8-pixel characters
 constexpr int32_t kDigitWidth = 4;
 constexpr int32_t kLabelRow = 1;
 constexpr int32_t kStatusY = 4;

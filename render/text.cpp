@@ -15,7 +15,7 @@ constexpr int32_t kGlyphSize = 8;        // letter cells are 8 x 8 on the sheet
 constexpr int32_t kFirstGlyphCode = 33;  // the sheet starts at '!'
 constexpr int32_t kDigitWidth = 4;       // digit cells are 4 x 8 on the sheet
 constexpr int32_t kDigitHeight = 8;
-constexpr int32_t kRowHeight = 8;        // one colour variant per 8 pixel rows
+constexpr int32_t kRowHeight = 8;  // one colour variant per 8 pixel rows
 
 // Digit positions by size of value, with the power of the leftmost one.
 // StatusNumberLimits: a negative value gets one position whose negative digit
@@ -27,8 +27,7 @@ struct DigitPlaces {
   int32_t leadingPower;
 };
 constexpr DigitPlaces kDigitPlaces[] = {
-    {1000000, 7, 1000000}, {100000, 6, 100000}, {10000, 5, 10000}, {1000, 4, 1000},
-    {100, 3, 100},         {10, 2, 10},
+    {1000000, 7, 1000000}, {100000, 6, 100000}, {10000, 5, 10000}, {1000, 4, 1000}, {100, 3, 100}, {10, 2, 10},
 };
 
 }  // namespace

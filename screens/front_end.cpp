@@ -52,7 +52,6 @@ bool IsInHotSpot(const HotSpot& spot, Point point) {
   return point.x >= spot.left && point.x <= spot.right && point.y >= spot.top && point.y <= spot.bottom;
 }
 
-
 void DrawGridRow(const char* row, int32_t columns, int32_t x, int32_t y, int32_t colourRow) {
   char text[kRowTextSize];
   if (columns > kNameSize) columns = kNameSize;

@@ -52,16 +52,17 @@ struct KeyMapping {
 };
 
 constexpr KeyMapping kPlainKeys[] = {
-    {VK_BACK, kEraseKey},   {VK_RETURN, kCommitKey},  {VK_ESCAPE, kAbandonKey}, {VK_SPACE, kSpaceStandIn},
-    {0x40, '-'},            {VK_OEM_1, ';'},          {VK_OEM_PLUS, '='},       {VK_OEM_COMMA, ','},
-    {VK_OEM_MINUS, '-'},    {VK_OEM_PERIOD, '.'},     {VK_OEM_2, '/'},          {VK_OEM_3, '`'},
-    {VK_OEM_4, '['},        {VK_OEM_5, '\\'},         {VK_OEM_6, ']'},          {VK_OEM_7, '\''},
+    {VK_BACK, kEraseKey}, {VK_RETURN, kCommitKey}, {VK_ESCAPE, kAbandonKey}, {VK_SPACE, kSpaceStandIn},
+    {0x40, '-'},          {VK_OEM_1, ';'},         {VK_OEM_PLUS, '='},       {VK_OEM_COMMA, ','},
+    {VK_OEM_MINUS, '-'},  {VK_OEM_PERIOD, '.'},    {VK_OEM_2, '/'},          {VK_OEM_3, '`'},
+    {VK_OEM_4, '['},      {VK_OEM_5, '\\'},        {VK_OEM_6, ']'},          {VK_OEM_7, '\''},
 };
 
 constexpr KeyMapping kShiftedKeys[] = {
-    {VK_SPACE, kSpaceStandIn}, {VK_OEM_1, ':'},     {VK_OEM_PLUS, '+'},   {VK_OEM_COMMA, '<'},
-    {VK_OEM_MINUS, '_'},       {VK_OEM_PERIOD, '>'}, {VK_OEM_2, '?'},     {VK_OEM_3, kIgnoredKey},
-    {0xC1, '?'},               {VK_OEM_4, '{'},     {VK_OEM_5, '|'},      {VK_OEM_6, kIgnoredKey},
+    {VK_SPACE, kSpaceStandIn}, {VK_OEM_1, ':'},         {VK_OEM_PLUS, '+'},
+    {VK_OEM_COMMA, '<'},       {VK_OEM_MINUS, '_'},     {VK_OEM_PERIOD, '>'},
+    {VK_OEM_2, '?'},           {VK_OEM_3, kIgnoredKey}, {0xC1, '?'},
+    {VK_OEM_4, '{'},           {VK_OEM_5, '|'},         {VK_OEM_6, kIgnoredKey},
     {VK_OEM_7, '"'},
 };
 
@@ -131,17 +132,10 @@ void FormatPlaceAnnouncement() {
   char* message = game.gameOverMessage;
   size_t size = sizeof game.gameOverMessage;
   switch (game.highScoreRank) {
-    case 1:
-      snprintf(message, size, "NEW HIGH SCORE, 1ST PLACE WITH %d POINTS!", game.score);
-      break;
-    case 2:
-      snprintf(message, size, "NEW HIGH SCORE, 2nd PLACE WITH %d POINTS!", game.score);
-      break;
-    case 3:
-      snprintf(message, size, "NEW HIGH SCORE, 3rd PLACE WITH %d POINTS!", game.score);
-      break;
-    default:
-      snprintf(message, size, "NEW HIGH SCORE, %dth PLACE WITH %d POINTS!", game.highScoreRank, game.score);
+    case 1: snprintf(message, size, "NEW HIGH SCORE, 1ST PLACE WITH %d POINTS!", game.score); break;
+    case 2: snprintf(message, size, "NEW HIGH SCORE, 2nd PLACE WITH %d POINTS!", game.score); break;
+    case 3: snprintf(message, size, "NEW HIGH SCORE, 3rd PLACE WITH %d POINTS!", game.score); break;
+    default: snprintf(message, size, "NEW HIGH SCORE, %dth PLACE WITH %d POINTS!", game.highScoreRank, game.score);
   }
 }
 
@@ -236,20 +230,14 @@ void TranslateKey(int32_t virtualKey) {
   bool shift = IsKeyDown(VK_SHIFT);
   int32_t meaning = TranslateVirtualKey(virtualKey, shift);
   switch (meaning) {
-    case kIgnoredKey:
-      break;
-    case kEraseKey:
-      EraseLastChar();
-      break;
-    case kCommitKey:
-      CommitName();
-      break;
+    case kIgnoredKey: break;
+    case kEraseKey: EraseLastChar(); break;
+    case kCommitKey: CommitName(); break;
     case kAbandonKey:
       // EscapeSavesUnderThePreviousName: the typing is dropped, and the save
       // that follows takes the name entered last.
       EndNameEntry();
       break;
-    default:
-      TypeNameChar(static_cast<char>(meaning));
+    default: TypeNameChar(static_cast<char>(meaning));
   }
 }

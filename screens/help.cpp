@@ -28,9 +28,9 @@ struct HelpPicture {
 
 // Drawn without the colour key: the whole square shows.
 constexpr HelpPicture kHelpPictures[] = {
-    {HelpBall::Plain, 262, 165},    {HelpBall::Plain, 272, 165}, {HelpBall::Piercing, 360, 215},
-    {HelpBall::Plain, 262, 175},    {HelpBall::Plain, 272, 175}, {HelpBall::Plain, 282, 175},
-    {HelpBall::Plain, 292, 175},    {HelpBall::Plain, 302, 175},
+    {HelpBall::Plain, 262, 165}, {HelpBall::Plain, 272, 165}, {HelpBall::Piercing, 360, 215},
+    {HelpBall::Plain, 262, 175}, {HelpBall::Plain, 272, 175}, {HelpBall::Plain, 282, 175},
+    {HelpBall::Plain, 292, 175}, {HelpBall::Plain, 302, 175},
 };
 
 // HelpBreakIndents: the line break is stored too, in column 0 of the line it

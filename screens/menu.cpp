@@ -24,15 +24,9 @@ struct MenuText {
 // Each word in the plain row, then its hot letter over it; the HIGH SCORES
 // overlay is padded so that its S lands on SCORES.
 constexpr MenuText kMenuTexts[] = {
-    {"v1.0", 605, 470, kPlainRow},
-    {"NEW GAME", 288, 220, kPlainRow},
-    {"N", 288, 220, kHighlightRow},
-    {"HIGH SCORES", 276, 250, kPlainRow},
-    {"     S", 276, 250, kHighlightRow},
-    {"HELP", 304, 280, kPlainRow},
-    {"H", 304, 280, kHighlightRow},
-    {"QUIT", 304, 310, kPlainRow},
-    {"Q", 304, 310, kHighlightRow},
+    {"v1.0", 605, 470, kPlainRow},        {"NEW GAME", 288, 220, kPlainRow},   {"N", 288, 220, kHighlightRow},
+    {"HIGH SCORES", 276, 250, kPlainRow}, {"     S", 276, 250, kHighlightRow}, {"HELP", 304, 280, kPlainRow},
+    {"H", 304, 280, kHighlightRow},       {"QUIT", 304, 310, kPlainRow},       {"Q", 304, 310, kHighlightRow},
 };
 
 struct MenuItem {
@@ -71,14 +65,9 @@ void CarryOut(MenuAction action) {
       game.screen = Screen::Play;
       game.backdropSpeed = kPlayBackdropSpeed;
       break;
-    case MenuAction::HighScores:
-      game.screen = Screen::HighScores;
-      break;
-    case MenuAction::Help:
-      game.screen = Screen::Help;
-      break;
-    case MenuAction::Quit:
-      ReleaseDevices();
+    case MenuAction::HighScores: game.screen = Screen::HighScores; break;
+    case MenuAction::Help: game.screen = Screen::Help; break;
+    case MenuAction::Quit: ReleaseDevices();
   }
 }
 

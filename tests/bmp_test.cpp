@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <functional>
 #include <memory>
 #include <random>
@@ -105,7 +105,7 @@ COLORREF Rgb(uint32_t r, uint32_t g, uint32_t b) { return r | (g << 8) | (b << 1
 const std::vector<COLORREF> kFullChannelColours = {Rgb(0, 0, 0),     Rgb(255, 255, 255), Rgb(255, 0, 0),
                                                    Rgb(0, 255, 0),   Rgb(0, 0, 255),     Rgb(255, 255, 0),
                                                    Rgb(0, 255, 255), Rgb(255, 0, 255)};
-const std::vector<COLORREF> kRichColours = {Rgb(0x12, 0x34, 0x56), Rgb(0, 0, 0),       Rgb(255, 255, 255),
+const std::vector<COLORREF> kRichColours = {Rgb(0x12, 0x34, 0x56), Rgb(0, 0, 0),          Rgb(255, 255, 255),
                                             Rgb(0x80, 0x01, 0xFE), Rgb(0xC3, 0x5A, 0x0F), Rgb(1, 2, 3),
                                             Rgb(0xFF, 0, 0x7F),    Rgb(0x40, 0xA0, 0x20)};
 
@@ -268,13 +268,13 @@ TEST(BmpDecode, RunLength8WithEveryEscape) {
   fields.coloursUsed = 4;
   fields.palette = palette;
   fields.pixelData = {
-      3, 1,                    // bottom row: three of 1
-      0, 3, 2, 3, 1, 0,        // absolute 2 3 1, padded to an even length
-      0, 0,                    // end of line
-      2, 2,                    // middle row: two of 2
-      0, 2, 2, 1,              // delta: right 2, up 1 -> top row, x 4
-      2, 3,                    // two of 3
-      0, 1,                    // end of bitmap
+      3, 1,              // bottom row: three of 1
+      0, 3, 2, 3, 1, 0,  // absolute 2 3 1, padded to an even length
+      0, 0,              // end of line
+      2, 2,              // middle row: two of 2
+      0, 2, 2, 1,        // delta: right 2, up 1 -> top row, x 4
+      2, 3,              // two of 3
+      0, 1,              // end of bitmap
   };
   Bytes file = BuildBmp(fields);
   Bitmap picture;
@@ -297,11 +297,11 @@ TEST(BmpDecode, RunLength4WithOddRunsAndPadding) {
   fields.coloursUsed = 6;
   fields.palette = palette;
   fields.pixelData = {
-      3, 0x12,                // bottom row: 1 2 1
-      0, 3, 0x34, 0x50,       // absolute 3 4 5 (two bytes, already even)
-      0, 0,                   // end of line, the last pixel left alone
-      0, 5, 0x21, 0x03, 0x40, 0,  // absolute 2 1 0 3 4, three bytes padded to four
-      2, 0x55,                // 5 5
+      3, 0x12,                       // bottom row: 1 2 1
+      0, 3,    0x34, 0x50,           // absolute 3 4 5 (two bytes, already even)
+      0, 0,                          // end of line, the last pixel left alone
+      0, 5,    0x21, 0x03, 0x40, 0,  // absolute 2 1 0 3 4, three bytes padded to four
+      2, 0x55,                       // 5 5
       0, 1,
   };
   fields.imageSize = static_cast<uint32_t>(fields.pixelData.size());
@@ -355,8 +355,16 @@ TEST(BmpDecode, HostileFilesGiveNoPicture) {
   };
   const Case cases[] = {
       {"empty", [] { return Bytes{}; }},
-      {"signature only", [] { return Bytes{'B', 'M'}; }},
-      {"wrong signature", [&] { Bytes b = base; b[0] = 'X'; return b; }},
+      {"signature only",
+       [] {
+         return Bytes{'B', 'M'};
+       }},
+      {"wrong signature",
+       [&] {
+         Bytes b = base;
+         b[0] = 'X';
+         return b;
+       }},
       {"cut inside the header", [&] { return Bytes(base.begin(), base.begin() + 30); }},
       {"cut inside the palette", [&] { return Bytes(base.begin(), base.begin() + 56); }},
       {"one pixel byte short", [&] { return Bytes(base.begin(), base.end() - 1); }},
@@ -369,18 +377,43 @@ TEST(BmpDecode, HostileFilesGiveNoPicture) {
       {"width past the limit", [&] { return Patched32(base, kWidthAt, 16385); }},
       {"top-down height past the limit", [&] { return Patched32(base, kHeightAt, static_cast<uint32_t>(-16385)); }},
       {"huge width, tiny file", [&] { return Patched32(base, kWidthAt, 0x7FFFFFFFu); }},
-      {"unsupported depth 2", [&] { Bytes b = base; Put16(&b, kBitsAt, 2); return b; }},
-      {"unsupported depth 0", [&] { Bytes b = base; Put16(&b, kBitsAt, 0); return b; }},
-      {"depth 64", [&] { Bytes b = base; Put16(&b, kBitsAt, 64); return b; }},
+      {"unsupported depth 2",
+       [&] {
+         Bytes b = base;
+         Put16(&b, kBitsAt, 2);
+         return b;
+       }},
+      {"unsupported depth 0",
+       [&] {
+         Bytes b = base;
+         Put16(&b, kBitsAt, 0);
+         return b;
+       }},
+      {"depth 64",
+       [&] {
+         Bytes b = base;
+         Put16(&b, kBitsAt, 64);
+         return b;
+       }},
       {"embedded picture format", [&] { return Patched32(base, kCompressionAt, 4); }},
-      {"8-bit runs on a 4-bit file", [&] { Bytes b = Patched32(base, kCompressionAt, 1); Put16(&b, kBitsAt, 4); return b; }},
+      {"8-bit runs on a 4-bit file",
+       [&] {
+         Bytes b = Patched32(base, kCompressionAt, 1);
+         Put16(&b, kBitsAt, 4);
+         return b;
+       }},
       {"bit fields on an 8-bit file", [&] { return Patched32(base, kCompressionAt, 3); }},
       {"palette longer than the depth allows", [&] { return Patched32(base, kColoursUsedAt, 257); }},
       {"palette count overflowing", [&] { return Patched32(base, kColoursUsedAt, 0xFFFFFFFFu); }},
       {"pixel offset inside the palette", [&] { return Patched32(base, kOffBitsAt, 56); }},
       {"pixel offset past the end", [&] { return Patched32(base, kOffBitsAt, static_cast<uint32_t>(base.size())); }},
       {"pixel offset near 4 GiB", [&] { return Patched32(base, kOffBitsAt, 0xFFFFFFFFu); }},
-      {"index past a short palette", [&] { Bytes b = base; b[b.size() - 8] = 2; return b; }},
+      {"index past a short palette",
+       [&] {
+         Bytes b = base;
+         b[b.size() - 8] = 2;
+         return b;
+       }},
       {"1-bit index past a one-entry palette",
        [] {
          BmpFields f;
@@ -390,7 +423,11 @@ TEST(BmpDecode, HostileFilesGiveNoPicture) {
          f.pixelData = {0x80, 0, 0, 0};
          return BuildBmp(f);
        }},
-      {"bit-field masks missing", [&] { Bytes b = BuildBmp(fields32); return Bytes(b.begin(), b.begin() + 54 + 8); }},
+      {"bit-field masks missing",
+       [&] {
+         Bytes b = BuildBmp(fields32);
+         return Bytes(b.begin(), b.begin() + 54 + 8);
+       }},
       {"scattered mask",
        [&] {
          BmpFields f = fields32;
@@ -410,9 +447,18 @@ TEST(BmpDecode, HostileFilesGiveNoPicture) {
          f.height = -2;
          return BuildBmp(f);
        }},
-      {"run past the row", [] { return BuildBmp(SmallRunLengthFields({3, 1, 0, 1})); }},
-      {"absolute run past the row", [] { return BuildBmp(SmallRunLengthFields({0, 3, 1, 1, 1, 0, 0, 1})); }},
-      {"absolute run past the data", [] { return BuildBmp(SmallRunLengthFields({0, 4, 1, 1})); }},
+      {"run past the row",
+       [] {
+         return BuildBmp(SmallRunLengthFields({3, 1, 0, 1}));
+       }},
+      {"absolute run past the row",
+       [] {
+         return BuildBmp(SmallRunLengthFields({0, 3, 1, 1, 1, 0, 0, 1}));
+       }},
+      {"absolute run past the data",
+       [] {
+         return BuildBmp(SmallRunLengthFields({0, 4, 1, 1}));
+       }},
       {"absolute run missing its padding",
        [] {
          // Read without the pad byte, the 0 1 after the run would pass for an end mark.
@@ -420,13 +466,34 @@ TEST(BmpDecode, HostileFilesGiveNoPicture) {
          f.width = 3;
          return BuildBmp(f);
        }},
-      {"delta past the right edge", [] { return BuildBmp(SmallRunLengthFields({0, 2, 3, 0, 0, 1})); }},
-      {"delta past the top", [] { return BuildBmp(SmallRunLengthFields({0, 2, 0, 3, 0, 1})); }},
-      {"delta cut short", [] { return BuildBmp(SmallRunLengthFields({0, 2, 1})); }},
-      {"pixels above the last row", [] { return BuildBmp(SmallRunLengthFields({0, 0, 0, 0, 1, 1, 0, 1})); }},
-      {"end of line past the last row", [] { return BuildBmp(SmallRunLengthFields({0, 0, 0, 0, 0, 0, 0, 1})); }},
-      {"no end of bitmap", [] { return BuildBmp(SmallRunLengthFields({2, 1, 0, 0, 2, 1})); }},
-      {"run index past the palette", [] { return BuildBmp(SmallRunLengthFields({2, 5, 0, 1})); }},
+      {"delta past the right edge",
+       [] {
+         return BuildBmp(SmallRunLengthFields({0, 2, 3, 0, 0, 1}));
+       }},
+      {"delta past the top",
+       [] {
+         return BuildBmp(SmallRunLengthFields({0, 2, 0, 3, 0, 1}));
+       }},
+      {"delta cut short",
+       [] {
+         return BuildBmp(SmallRunLengthFields({0, 2, 1}));
+       }},
+      {"pixels above the last row",
+       [] {
+         return BuildBmp(SmallRunLengthFields({0, 0, 0, 0, 1, 1, 0, 1}));
+       }},
+      {"end of line past the last row",
+       [] {
+         return BuildBmp(SmallRunLengthFields({0, 0, 0, 0, 0, 0, 0, 1}));
+       }},
+      {"no end of bitmap",
+       [] {
+         return BuildBmp(SmallRunLengthFields({2, 1, 0, 0, 2, 1}));
+       }},
+      {"run index past the palette",
+       [] {
+         return BuildBmp(SmallRunLengthFields({2, 5, 0, 1}));
+       }},
       {"absolute index past the palette",
        [] {
          BmpFields f = SmallRunLengthFields({0, 3, 1, 7, 1, 0, 0, 1});
@@ -473,7 +540,8 @@ TEST(BmpDecode, HostileFilesGiveNoPicture) {
 
 TEST(BmpDecode, EveryTruncationOfAValidFileIsRefused) {
   // Cutting a file anywhere must never read past the cut.
-  const Bytes files[] = {BuildBmp(SmallPalettedFields()), BuildBmp(SmallRunLengthFields({2, 1, 0, 0, 0, 2, 1, 0, 0, 1}))};
+  const Bytes files[] = {BuildBmp(SmallPalettedFields()),
+                         BuildBmp(SmallRunLengthFields({2, 1, 0, 0, 0, 2, 1, 0, 0, 1}))};
   for (const Bytes& file : files) {
     for (size_t size = 0; size < file.size(); ++size) {
       SCOPED_TRACE(size);
@@ -494,8 +562,9 @@ TEST(BmpDecode, RandomlyDamagedFilesNeverOverrun) {
                             {"24", 40, 24, 0, false, {}}, {"32", 40, 32, 3, true, {0xFF, 0xFF00, 0xFF0000}}};
   for (const Format& format : formats) {
     size_t count = format.bits == 1 ? 2 : kFullChannelColours.size();
-    seeds.push_back(EncodeGrid(format, MakeGrid(kFullChannelColours, count),
-                               std::vector<COLORREF>(kFullChannelColours.begin(), kFullChannelColours.begin() + count)));
+    seeds.push_back(
+        EncodeGrid(format, MakeGrid(kFullChannelColours, count),
+                   std::vector<COLORREF>(kFullChannelColours.begin(), kFullChannelColours.begin() + count)));
   }
   seeds.push_back(BuildBmp(SmallRunLengthFields({2, 1, 0, 0, 0, 2, 1, 0, 0, 1})));
   BmpFields rle4 = SmallRunLengthFields({0, 3, 0x10, 0x10, 0, 0, 2, 0x11, 0, 1});

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "core/game_state.h"
 #include "app/main_loop.h"
+#include "core/game_state.h"
 #include "platform/headless/headless.h"
 #include "platform/surface.h"
 
@@ -154,10 +154,10 @@ std::filesystem::path BrokenData::old_;
 // the cases do not pile up pictures.
 void ReleaseEverything() {
   Surface* GameState::*const surfaces[] = {
-      &GameState::blankImage,    &GameState::logoImage,      &GameState::lettersImage,   &GameState::numbersImage,
-      &GameState::bricksImage,   &GameState::ballImage,      &GameState::ball2Image,     &GameState::paddleImage,
-      &GameState::cursorImage,   &GameState::powerUpImage,   &GameState::backdropImage1, &GameState::backdropImage2,
-      &GameState::backdropImage3, &GameState::backBuffer,    &GameState::frontSurface};
+      &GameState::blankImage,     &GameState::logoImage,    &GameState::lettersImage,   &GameState::numbersImage,
+      &GameState::bricksImage,    &GameState::ballImage,    &GameState::ball2Image,     &GameState::paddleImage,
+      &GameState::cursorImage,    &GameState::powerUpImage, &GameState::backdropImage1, &GameState::backdropImage2,
+      &GameState::backdropImage3, &GameState::backBuffer,   &GameState::frontSurface};
   for (Surface* GameState::*field : surfaces) {
     if (game.*field != nullptr) Release(game.*field);
   }
@@ -190,7 +190,8 @@ class BrokenFile : public BrokenData, public ::testing::WithParamInterface<std::
 
 TEST_P(BrokenFile, MissingEmptyCutShortOrNotAFile) {
   const std::string& file = GetParam();
-  for (Damage damage : {Damage::Missing, Damage::Empty, Damage::CutShort, Damage::Fifo, Damage::Folder, Damage::Device}) {
+  for (Damage damage :
+       {Damage::Missing, Damage::Empty, Damage::CutShort, Damage::Fifo, Damage::Folder, Damage::Device}) {
     SCOPED_TRACE(file + " " + DamageName(damage));
     Break(file, damage);
     ReleaseEverything();

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "app/main_loop.h"
 #include "core/game_state.h"
 #include "core/input.h"
-#include "app/main_loop.h"
 #include "platform/headless/headless.h"
 #include "render/display.h"
 

@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -53,9 +53,9 @@ struct PictureSize {
 };
 
 const PictureSize kPictures[] = {
-    {"blank", 32, 32, false},    {"zorpa", 640, 480, true},  {"letters", 752, 80, true}, {"numbers", 40, 80, true},
-    {"bricks", 64, 160, false},  {"ball", 8, 8, true},       {"ball2", 8, 8, true},      {"paddle", 64, 16, false},
-    {"curs", 18, 32, true},      {"powerup", 64, 16, true},  {"bg1", 640, 480, true},    {"bg2", 640, 480, true},
+    {"blank", 32, 32, false},   {"zorpa", 640, 480, true}, {"letters", 752, 80, true}, {"numbers", 40, 80, true},
+    {"bricks", 64, 160, false}, {"ball", 8, 8, true},      {"ball2", 8, 8, true},      {"paddle", 64, 16, false},
+    {"curs", 18, 32, true},     {"powerup", 64, 16, true}, {"bg1", 640, 480, true},    {"bg2", 640, 480, true},
     {"bg3", 640, 480, true},
 };
 
@@ -146,8 +146,10 @@ TEST_F(GameData, SheetsHaveVisibleInkInEveryCellOfEveryColourRow) {
   ASSERT_TRUE(letters && numbers);
   for (int row = 0; row < 10; ++row) {
     for (int c = 0; c < 94; ++c)
-      EXPECT_GT(InkIn(letters, c * 8, row * 8, 8, 8), 0) << "character " << static_cast<char>(c + 33) << " row " << row + 1;
-    for (int d = 0; d < 10; ++d) EXPECT_GT(InkIn(numbers, d * 4, row * 8, 4, 8), 0) << "digit " << d << " row " << row + 1;
+      EXPECT_GT(InkIn(letters, c * 8, row * 8, 8, 8), 0)
+          << "character " << static_cast<char>(c + 33) << " row " << row + 1;
+    for (int d = 0; d < 10; ++d)
+      EXPECT_GT(InkIn(numbers, d * 4, row * 8, 4, 8), 0) << "digit " << d << " row " << row + 1;
   }
   // Letters keep a clear column on the right so that words do not run together.
   for (int c = 0; c < 94; ++c) {
@@ -222,7 +224,8 @@ TEST_F(GameData, BricksAreDistinctAndEdged) {
     EXPECT_LT(edge[0] + edge[1] + edge[2], (face[0] + face[1] + face[2]) * 0.6) << "code " << code;
   }
   for (int a = 0; a < 7; ++a)
-    for (int b = a + 1; b < 7; ++b) EXPECT_GT(Distance(faces[a], faces[b]), 60) << "codes " << a + 1 << " and " << b + 1;
+    for (int b = a + 1; b < 7; ++b)
+      EXPECT_GT(Distance(faces[a], faces[b]), 60) << "codes " << a + 1 << " and " << b + 1;
   // The hard brick shows more damage at each stage.
   auto darkPixels = [&](int code) {
     int n = 0;
@@ -289,8 +292,7 @@ TEST(GameDataTexts, HelpPageFitsTheScreenAndLeavesRoomForItsPictures) {
   auto blankAt = [&](size_t line, int x0, int x1) {
     for (int x = x0; x <= x1; ++x) {
       size_t column = static_cast<size_t>(x / 8);
-      if (line < lines.size() && column < lines[line].size() && column > 0 && lines[line][column] != ' ')
-        return false;
+      if (line < lines.size() && column < lines[line].size() && column > 0 && lines[line][column] != ' ') return false;
     }
     return true;
   };

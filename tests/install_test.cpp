@@ -1,7 +1,7 @@
 // The game as a player installs it: the layout the install rules give, the
 // command that prepares each player's own folder, and the Debian package.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -131,7 +131,8 @@ std::map<std::string, std::string> Snapshot(const fs::path& root) {
   std::map<std::string, std::string> entries;
   for (const fs::directory_entry& e : fs::recursive_directory_iterator(root)) {
     const fs::file_status s = e.symlink_status();
-    std::string what = std::to_string(static_cast<int>(s.type())) + " " + std::to_string(static_cast<int>(s.permissions()));
+    std::string what = std::to_string(static_cast<int>(s.type())) + " " +
+                       std::to_string(static_cast<int>(s.permissions()));
     if (fs::is_symlink(s)) what += " -> " + fs::read_symlink(e.path()).string();
     else if (fs::is_regular_file(s)) what += " " + ReadFile(e.path());
     entries[fs::relative(e.path(), root).string()] = what;
@@ -212,11 +213,8 @@ TEST_F(InstallCommand, HelpAndVersionPrintAndEveryOtherArgumentIsRefused) {
     std::string outStart, err;
   };
   const Case cases[] = {
-      {{"--help"}, 0, usage, ""},
-      {{"--version"}, 0, "zorpa 1.0\n", ""},
-      {{"--fullscreen"}, 2, "", usage},
-      {{""}, 2, "", usage},
-      {{"--help", "--version"}, 2, "", usage},
+      {{"--help"}, 0, usage, ""}, {{"--version"}, 0, "zorpa 1.0\n", ""},   {{"--fullscreen"}, 2, "", usage},
+      {{""}, 2, "", usage},       {{"--help", "--version"}, 2, "", usage},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments[0]);
@@ -307,10 +305,9 @@ TEST_F(InstallCommand, FolderThatCannotBeMadeSaysSoOnceAndLeavesNothingHalfMade)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    fs::permissions(data / "maps/scores.file", c.tableUnreadable ? fs::perms::none : fs::perms::owner_read |
-                                                                                        fs::perms::owner_write |
-                                                                                        fs::perms::group_read |
-                                                                                        fs::perms::others_read);
+    fs::permissions(data / "maps/scores.file", c.tableUnreadable ? fs::perms::none
+                                                                 : fs::perms::owner_read | fs::perms::owner_write |
+                                                                       fs::perms::group_read | fs::perms::others_read);
     const auto before = fs::is_directory(c.watched) ? Snapshot(c.watched) : std::map<std::string, std::string>{};
     std::vector<std::string> env = {"HOME=" + home.string(), "XDG_DATA_HOME"};
     env.insert(env.end(), c.environment.begin(), c.environment.end());
@@ -386,9 +383,9 @@ TEST(RealInstall, PlayersTableIsKeptInTheirHomeAndTheInstalledTreeIsUntouched) {
 
 TEST(RealPackage, DebHoldsTheLayoutLintsCleanAndPlaysUnpacked) {
   Scratch scratch;
-  Finished made = RunToEnd({"make", "-C", ZORPA_SOURCE_DIR, "deb", "BUILD=" + (scratch.root / "build").string(),
-                            "JOBS=4"},
-                           {"MAKEFLAGS", "MFLAGS"}, scratch.root);
+  Finished made = RunToEnd(
+      {"make", "-C", ZORPA_SOURCE_DIR, "deb", "BUILD=" + (scratch.root / "build").string(), "JOBS=4"},
+      {"MAKEFLAGS", "MFLAGS"}, scratch.root);
   ASSERT_EQ(made.status, 0) << made.out << made.err;
   std::vector<fs::path> debs;
   for (const fs::directory_entry& e : fs::directory_iterator(scratch.root / "build"))
@@ -415,7 +412,8 @@ TEST(RealPackage, DebHoldsTheLayoutLintsCleanAndPlaysUnpacked) {
   const fs::path root = scratch.root / "root";
   ASSERT_EQ(RunToEnd({"dpkg", "-x", debs[0].string(), root.string()}, {}, scratch.root).status, 0);
   PlayAndKeepTheTable(root / "usr/games/zorpa", root, root / "usr/share/games/zorpa");
-  if (!linted) GTEST_SKIP() << "lintian is not installed (tools/install-deps.sh installs it): the package was not linted";
+  if (!linted)
+    GTEST_SKIP() << "lintian is not installed (tools/install-deps.sh installs it): the package was not linted";
 }
 
 }  // namespace

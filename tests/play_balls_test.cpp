@@ -39,12 +39,12 @@ TEST_F(Balls, SpawnModesAtThePoolEdgesAndBallPoolClampsAt99) {
     int32_t countAfter;
     int32_t firstLaunched, lastLaunched;
   } cases[] = {
-      {30, 0, 30, 0, 6},     // relaunch keeps the count
-      {7, 2, 9, 7, 8},       //
-      {7, -1, 8, 7, 7},      // the piercing ball
-      {97, 5, 99, 94, 98},   // clamped to 99, replacing 94 to 96
-      {100, -1, 99, 98, 98}, // slot 99 leaves play
-      {98, 2, 100, 98, 99},  // exactly full without the clamp
+      {30, 0, 30, 0, 6},      // relaunch keeps the count
+      {7, 2, 9, 7, 8},        //
+      {7, -1, 8, 7, 7},       // the piercing ball
+      {97, 5, 99, 94, 98},    // clamped to 99, replacing 94 to 96
+      {100, -1, 99, 98, 98},  // slot 99 leaves play
+      {98, 2, 100, 98, 99},   // exactly full without the clamp
       {99, 2, 99, 97, 98},
   };
   for (const Case& c : cases) {
@@ -222,8 +222,14 @@ void SetUpRandomPlay() {
     switch (Rand() % 6) {
       case 0: fx = Pick(629.0, 630.9); break;
       case 1: fy = Pick(2.0, 3.9); break;
-      case 2: fx = Pick(2.0, 3.9); fy = Pick(2.0, 3.9); break;
-      case 3: fx = game.paddleX + Pick(-4.0, 68.0); fy = game.paddleY - Pick(4.0, 12.0); break;
+      case 2:
+        fx = Pick(2.0, 3.9);
+        fy = Pick(2.0, 3.9);
+        break;
+      case 3:
+        fx = game.paddleX + Pick(-4.0, 68.0);
+        fy = game.paddleY - Pick(4.0, 12.0);
+        break;
       default: break;
     }
     PlaceBall(slot, fx, fy, vx, vy, Rand() % 5 == 0);

@@ -88,8 +88,7 @@ TEST_F(LevelMap, ClearedCountsOnlyCodesOneToTen) {
     int32_t column, row, code;
     int32_t cleared;
   } cases[] = {
-      {0, 0, 0, 1},   {3, 4, 11, 1}, {3, 4, -3, 1}, {3, 4, INT32_MIN, 1},
-      {0, 0, 1, 0},   {9, 19, 10, 0}, {5, 7, 8, 0},
+      {0, 0, 0, 1}, {3, 4, 11, 1}, {3, 4, -3, 1}, {3, 4, INT32_MIN, 1}, {0, 0, 1, 0}, {9, 19, 10, 0}, {5, 7, 8, 0},
   };
   for (const Case& c : cases) {
     game.bricks[c.column][c.row] = c.code;

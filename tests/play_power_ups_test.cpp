@@ -20,11 +20,11 @@ TEST_F(PowerUps, SpawnPicksTheKindFromOneRoll) {
     const char* label;
     double fallSpeed;
   } cases[] = {
-      {1, PowerUpKind::BallsPlus2, "BALLS+2", 0.5},  {6, PowerUpKind::BallsPlus2, "BALLS+2", 0.5},
-      {7, PowerUpKind::BallsPlus5, "BALLS+5", 1.5},  {9, PowerUpKind::BallsPlus5, "BALLS+5", 1.5},
-      {10, PowerUpKind::Faster, "FASTER", 1.0},      {15, PowerUpKind::Faster, "FASTER", 1.0},
-      {16, PowerUpKind::Slower, "SLOWER", 0.5},      {17, PowerUpKind::Slower, "SLOWER", 0.5},
-      {18, PowerUpKind::DBall, "DBALL", 2.0},        {19, PowerUpKind::DBall, "DBALL", 2.0},
+      {1, PowerUpKind::BallsPlus2, "BALLS+2", 0.5}, {6, PowerUpKind::BallsPlus2, "BALLS+2", 0.5},
+      {7, PowerUpKind::BallsPlus5, "BALLS+5", 1.5}, {9, PowerUpKind::BallsPlus5, "BALLS+5", 1.5},
+      {10, PowerUpKind::Faster, "FASTER", 1.0},     {15, PowerUpKind::Faster, "FASTER", 1.0},
+      {16, PowerUpKind::Slower, "SLOWER", 0.5},     {17, PowerUpKind::Slower, "SLOWER", 0.5},
+      {18, PowerUpKind::DBall, "DBALL", 2.0},       {19, PowerUpKind::DBall, "DBALL", 2.0},
       {20, PowerUpKind::Life, "LIFE", 1.25},
   };
   for (const Case& c : cases) {
@@ -74,8 +74,8 @@ TEST_F(PowerUps, CatchWindowEdges) {
     double y;
     bool caught;
   } cases[] = {
-      {192, 440.0, true},  {320, 440.0, true},  {191, 440.0, false}, {321, 440.0, false},
-      {256, 433.5, false}, {256, 434.0, true},  {256, 466.0, true},  {256, 466.5, false},
+      {192, 440.0, true},  {320, 440.0, true}, {191, 440.0, false}, {321, 440.0, false},
+      {256, 433.5, false}, {256, 434.0, true}, {256, 466.0, true},  {256, 466.5, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "paddleX " << c.paddleX << " y " << c.y);
@@ -106,8 +106,7 @@ TEST_F(PowerUps, SpeedCapsulesClampEachValueOnItsOwn) {
       {PowerUpKind::Slower, 3, 4.0, 3, 3.0}, {PowerUpKind::Slower, 4, 1.5, 3, 1.0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << static_cast<int>(c.kind) << " at " << c.speedBefore << "/"
-                                    << c.backdropBefore);
+    SCOPED_TRACE(testing::Message() << static_cast<int>(c.kind) << " at " << c.speedBefore << "/" << c.backdropBefore);
     game.score = 0;
     HeadlessClearPlays();
     game.speedLevel = c.speedBefore;

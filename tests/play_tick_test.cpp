@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/game_state.h"
 #include "app/main_loop.h"
+#include "core/game_state.h"
 #include "platform/headless/headless.h"
 #include "platform/random.h"
 #include "platform/surface.h"

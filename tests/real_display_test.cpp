@@ -4,14 +4,14 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <thread>
-#include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 
 #include "platform/gdi.h"
 #include "tests/real_screen.h"
@@ -134,11 +134,14 @@ TEST_F(RealDisplay, ShortTapCountsHelpShowsTheBallPicturesAndSpaceReturns) {
   StartAndWaitForMenu();
   ASSERT_TRUE(real.Xdotool({"key", "h"}));
   const int places[][2] = {{262, 165}, {272, 165}, {262, 175}, {272, 175}, {282, 175}, {292, 175}, {302, 175}};
-  ASSERT_TRUE(real.WaitForScreen([&](const Screenshot& s) {
-    for (const auto& p : places)
-      if (!Shows(s, ball, p[0], p[1], false)) return false;
-    return true;
-  }, 10s)) << "no help screen with its balls";
+  ASSERT_TRUE(real.WaitForScreen(
+      [&](const Screenshot& s) {
+        for (const auto& p : places)
+          if (!Shows(s, ball, p[0], p[1], false)) return false;
+        return true;
+      },
+      10s))
+      << "no help screen with its balls";
   ASSERT_TRUE(real.Xdotool({"key", "space"}));
   EXPECT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return ShowsMenu(s); }, 10s));
 }
@@ -371,8 +374,8 @@ TEST(RealWindowed, AltEnterWindowGivesADecoratedWindowAndBack) {
   ASSERT_TRUE(waitForPlace(id, resized)) << "the window was not resized";
   ASSERT_TRUE(real.Xdotool({"mousemove", std::to_string(inResized.X(200)), "600"}));
   Screenshot shot;
-  EXPECT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return shows(s, paddle, 200, 450, 16, inResized); }, 10s,
-                                 &shot))
+  EXPECT_TRUE(
+      real.WaitForScreen([&](const Screenshot& s) { return shows(s, paddle, 200, 450, 16, inResized); }, 10s, &shot))
       << "the paddle is not under the pointer in the resized window";
   for (int y = 60; y < 1060; y += 50) EXPECT_EQ(shot.Pixel(320 + 5, y), 0u) << "no black border at " << y;
 
@@ -409,9 +412,9 @@ TEST_F(RealDisplay, ClosingTheWindowEndsTheGame) {
 TEST(RealNoDisplay, NoDisplayNoGameEndsAtOnceSayingWhy) {
   char runtime[] = "/tmp/zorpa-runtime-XXXXXX";
   ASSERT_NE(mkdtemp(runtime), nullptr);
-  std::string command = std::string("cd '") + ZORPA_RUN_DIR + "' && env -u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR=" +
-                        runtime + " SDL_AUDIODRIVER=dummy timeout 20 '" + ZORPA_BINARY +
-                        "' 2>&1 >/dev/null; echo \"status $?\"";
+  std::string command = std::string("cd '") + ZORPA_RUN_DIR +
+                        "' && env -u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR=" + runtime +
+                        " SDL_AUDIODRIVER=dummy timeout 20 '" + ZORPA_BINARY + "' 2>&1 >/dev/null; echo \"status $?\"";
   auto started = std::chrono::steady_clock::now();
   FILE* game = popen(command.c_str(), "r");
   ASSERT_NE(game, nullptr);
@@ -444,8 +447,8 @@ TEST(RealBrokenData, MissingLevelMapShowsItsBoxAndReturnEndsTheGame) {
 
 TEST_F(RealDisplay, NotAFileReadsAsMissingAndOddSoundsAreRefusedOnTheRealGame) {
   const std::string run = real.folder();
-  for (const char* file : {"/gfx/bg1.bmp", "/sounds/1.wav", "/sounds/2.wav", "/sounds/hit.wav", "/maps/help.file",
-                           "/maps/scores.file"})
+  for (const char* file :
+       {"/gfx/bg1.bmp", "/sounds/1.wav", "/sounds/2.wav", "/sounds/hit.wav", "/maps/help.file", "/maps/scores.file"})
     std::filesystem::remove(run + file);
   ASSERT_EQ(mkfifo((run + "/gfx/bg1.bmp").c_str(), 0644), 0);
   ASSERT_EQ(mkfifo((run + "/maps/help.file").c_str(), 0644), 0);

@@ -108,8 +108,8 @@ TEST(RenderBlit, RowCopiesMatchReferenceAtEveryWidthAndAlignment) {
           } else {
             Blt(dst, &to, src, &from, keyed ? DDBLT_KEYSRC : 0);
           }
-          ASSERT_EQ(dst->pixels, expected) << "keyed " << keyed << " fast " << fast << " width " << width
-                                           << " offset " << offset;
+          ASSERT_EQ(dst->pixels, expected)
+              << "keyed " << keyed << " fast " << fast << " width " << width << " offset " << offset;
         }
       }
     }

@@ -58,11 +58,11 @@ struct ImageRow {
   bool keyed;
 };
 const ImageRow kTable[] = {
-    {&GameState::blankImage, 32, 32, false},     {&GameState::logoImage, 640, 480, true},
-    {&GameState::lettersImage, 752, 80, true},   {&GameState::numbersImage, 40, 80, true},
-    {&GameState::bricksImage, 64, 160, false},   {&GameState::ballImage, 8, 8, true},
-    {&GameState::ball2Image, 8, 8, true},        {&GameState::paddleImage, 64, 16, false},
-    {&GameState::cursorImage, 18, 32, true},     {&GameState::powerUpImage, 64, 16, true},
+    {&GameState::blankImage, 32, 32, false},      {&GameState::logoImage, 640, 480, true},
+    {&GameState::lettersImage, 752, 80, true},    {&GameState::numbersImage, 40, 80, true},
+    {&GameState::bricksImage, 64, 160, false},    {&GameState::ballImage, 8, 8, true},
+    {&GameState::ball2Image, 8, 8, true},         {&GameState::paddleImage, 64, 16, false},
+    {&GameState::cursorImage, 18, 32, true},      {&GameState::powerUpImage, 64, 16, true},
     {&GameState::backdropImage1, 640, 480, true}, {&GameState::backdropImage2, 640, 480, true},
     {&GameState::backdropImage3, 640, 480, true},
 };

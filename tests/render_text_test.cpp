@@ -35,8 +35,8 @@ class RenderText : public ::testing::Test {
     for (const Cell& cell : cells) {
       for (int y = 0; y < cell.dst.bottom - cell.dst.top; ++y) {
         for (int x = 0; x < cell.dst.right - cell.dst.left; ++x) {
-          frame[(cell.dst.top + y) * kScreenWidth + cell.dst.left + x] =
-              PixelAt(sheet, cell.src.left + x, cell.src.top + y);
+          frame[(cell.dst.top + y) * kScreenWidth + cell.dst.left + x] = PixelAt(sheet, cell.src.left + x,
+                                                                                 cell.src.top + y);
         }
       }
     }
@@ -63,15 +63,34 @@ TEST_F(RenderText, StringCellsLandOnePerPosition) {
   };
   const Case cases[] = {
       {"AB", "AB", 10, 20, 1, {{{10, 20, 18, 28}, {256, 0, 264, 8}}, {{18, 20, 26, 28}, {264, 0, 272, 8}}}},
-      {"a space keeps its place", "A B", 10, 20, 3, {{{10, 20, 18, 28}, Glyph('A', 3)}, {{26, 20, 34, 28}, Glyph('B', 3)}}},
+      {"a space keeps its place",
+       "A B",
+       10,
+       20,
+       3,
+       {{{10, 20, 18, 28}, Glyph('A', 3)}, {{26, 20, 34, 28}, Glyph('B', 3)}}},
       {"the last row", "~", 0, 0, 10, {{{0, 0, 8, 8}, Glyph('~', 10)}}},
       {"empty text", "", 10, 20, 1, {}},
       {"row 0", "AB", 10, 20, 0, {}},
       {"row 11", "AB", 10, 20, 11, {}},
-      {"codes of 128 and more read as negative", "\xC1" "A\x7F", 0, 0, 1, {{{8, 0, 16, 8}, Glyph('A', 1)}}},
-      {"a cell past x 640 is dropped whole", "ABC", 616, 0, 1,
+      {"codes of 128 and more read as negative",
+       "\xC1"
+       "A\x7F",
+       0,
+       0,
+       1,
+       {{{8, 0, 16, 8}, Glyph('A', 1)}}},
+      {"a cell past x 640 is dropped whole",
+       "ABC",
+       616,
+       0,
+       1,
        {{{616, 0, 624, 8}, Glyph('A', 1)}, {{624, 0, 632, 8}, Glyph('B', 1)}, {{632, 0, 640, 8}, Glyph('C', 1)}}},
-      {"one more and it goes", "ABCD", 617, 0, 1,
+      {"one more and it goes",
+       "ABCD",
+       617,
+       0,
+       1,
        {{{617, 0, 625, 8}, Glyph('A', 1)}, {{625, 0, 633, 8}, Glyph('B', 1)}}},
       {"a line past y 480 draws nothing", "AB", 0, 473, 1, {}},
       {"left of the screen", "AB", -4, 0, 1, {{{4, 0, 12, 8}, Glyph('B', 1)}}},
@@ -88,7 +107,8 @@ TEST_F(RenderText, StringScaleStretchesEachCell) {
   DrawString("A", 0, 0, 1, 8);
   const Rect a = Glyph('A', 1);
   for (int y = 0; y < 16; ++y) {
-    for (int x = 0; x < 16; ++x) ASSERT_EQ(PixelAt(game.backBuffer, x, y), PixelAt(game.lettersImage, a.left + x / 2, y / 2));
+    for (int x = 0; x < 16; ++x)
+      ASSERT_EQ(PixelAt(game.backBuffer, x, y), PixelAt(game.lettersImage, a.left + x / 2, y / 2));
   }
   EXPECT_EQ(PixelAt(game.backBuffer, 16, 0), 0);
 }
@@ -118,9 +138,9 @@ TEST_F(RenderText, StatusNumberLimitsAndDigitsByPosition) {
       {-1, 10, 1, ""},
       {-25, 10, 1, ""},
       {INT_MIN, 10, 1, ""},
-      {12345678, 10, 1, " 345678"},     // leading quotient 12 has no cell
+      {12345678, 10, 1, " 345678"},  // leading quotient 12 has no cell
       {INT_MAX, 10, 1, " 483647"},
-      {4567, 630, 1, "45"},             // the digits that would pass x 640 are lost
+      {4567, 630, 1, "45"},  // the digits that would pass x 640 are lost
       {5, 10, 0, ""},
       {5, 10, 11, ""},
   };

@@ -11,8 +11,8 @@
 #include <iterator>
 #include <string>
 
-#include "core/game_state.h"
 #include "app/main_loop.h"
+#include "core/game_state.h"
 #include "platform/headless/headless.h"
 #include "platform/surface.h"
 #include "platform/text_stream.h"
@@ -131,9 +131,9 @@ class ScreensTest : public ::testing::Test {
   }
 
   static void ReleaseDisplay() {
-    Surface** surfaces[] = {&game.frontSurface,   &game.backBuffer,     &game.blankImage,     &game.logoImage,
-                            &game.lettersImage,   &game.numbersImage,   &game.bricksImage,    &game.ballImage,
-                            &game.ball2Image,     &game.paddleImage,    &game.cursorImage,    &game.powerUpImage,
+    Surface** surfaces[] = {&game.frontSurface,   &game.backBuffer,     &game.blankImage,    &game.logoImage,
+                            &game.lettersImage,   &game.numbersImage,   &game.bricksImage,   &game.ballImage,
+                            &game.ball2Image,     &game.paddleImage,    &game.cursorImage,   &game.powerUpImage,
                             &game.backdropImage1, &game.backdropImage2, &game.backdropImage3};
     for (Surface** surface : surfaces) {
       if (*surface != nullptr) Release(*surface);

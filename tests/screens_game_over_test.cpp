@@ -19,8 +19,16 @@ std::string Table(const std::vector<std::pair<std::string, int>>& entries) {
 }
 
 // Scores 500 down to 50 in steps of 50.
-const std::string kTable = Table({{"A", 500}, {"B", 450}, {"C", 400}, {"D", 350}, {"E", 300},
-                                  {"F", 250}, {"G", 200}, {"H", 150}, {"I", 100}, {"J", 50}});
+const std::string kTable = Table({{"A", 500},
+                                  {"B", 450},
+                                  {"C", 400},
+                                  {"D", 350},
+                                  {"E", 300},
+                                  {"F", 250},
+                                  {"G", 200},
+                                  {"H", 150},
+                                  {"I", 100},
+                                  {"J", 50}});
 
 void Type(std::initializer_list<int> keys) {
   for (int key : keys) TranslateKey(key);
@@ -69,7 +77,7 @@ TEST_F(GameOver, LayoutWhileTypingAndAfterTheSave) {
   EXPECT_EQ(TextAt(284, 25, 9), "GAME.OVER");
   EXPECT_EQ(TextAt(276, 140, 11), "ENTER.NAME:");
   EXPECT_EQ(TextAt(152, 120, 42), "NEW.HIGH.SCORE,.1ST.PLACE.WITH.501.POINTS!");  // centred on 320
-  EXPECT_EQ(TextAt(232, 400, 5), ".....");  // no prompt while typing
+  EXPECT_EQ(TextAt(232, 400, 5), ".....");                                        // no prompt while typing
 
   Type({'A', 'B'});
   GameOverTick();
@@ -107,16 +115,19 @@ TEST_F(GameOver, TranslateKeyMapsKeysToNameCharacters) {
       {{'Z', 'O', '0', '9'}, true, "ZO)(", 4},
       {{VK_SPACE}, false, "_", 1},
       {{VK_SPACE}, true, "_", 1},
-      {{0x40, VK_OEM_1, VK_OEM_PLUS, VK_OEM_COMMA, VK_OEM_MINUS, VK_OEM_PERIOD, VK_OEM_2, VK_OEM_3, VK_OEM_4,
-        VK_OEM_5, VK_OEM_6, VK_OEM_7},
-       false, "-;=,-./`[\\]'", 12},
+      {{0x40, VK_OEM_1, VK_OEM_PLUS, VK_OEM_COMMA, VK_OEM_MINUS, VK_OEM_PERIOD, VK_OEM_2, VK_OEM_3, VK_OEM_4, VK_OEM_5,
+        VK_OEM_6, VK_OEM_7},
+       false,
+       "-;=,-./`[\\]'",
+       12},
       {{0x40, VK_OEM_1, VK_OEM_PLUS, VK_OEM_COMMA, VK_OEM_MINUS, VK_OEM_PERIOD, VK_OEM_2, VK_OEM_3, 0xC1, VK_OEM_4,
         VK_OEM_5, VK_OEM_6, VK_OEM_7},
-       true, "@:+<_>??{|\"", 11},
+       true,
+       "@:+<_>??{|\"",
+       11},
       {{'1', '2', '3', '4', '5', '6', '7', '8'}, true, "!@#$%^&*", 8},
       // Other keys give the character of their code, or nothing.
-      {{VK_LEFT, VK_DELETE, VK_NUMPAD0, VK_DIVIDE, VK_F1, VK_F12, 0x7C, 0x7D, 0xC1, 0x1F, 0x141}, false,
-       "%.`op{|A", 8},
+      {{VK_LEFT, VK_DELETE, VK_NUMPAD0, VK_DIVIDE, VK_F1, VK_F12, 0x7C, 0x7D, 0xC1, 0x1F, 0x141}, false, "%.`op{|A", 8},
       {{VK_BACK, VK_RETURN, VK_ESCAPE}, true, "", 0},
   };
   for (const Case& c : cases) {
@@ -219,8 +230,16 @@ TEST_F(GameOver, TheScoreIsSavedOnceAndAClickOnThePromptLeaves) {
 
   Type({'Z', 'E', 'D', VK_RETURN});
   GameOverTick();
-  const std::string saved = Table({{"A", 500}, {"B", 450}, {"zed", 420}, {"C", 400}, {"D", 350},
-                                   {"E", 300}, {"F", 250}, {"G", 200}, {"H", 150}, {"I", 100}});
+  const std::string saved = Table({{"A", 500},
+                                   {"B", 450},
+                                   {"zed", 420},
+                                   {"C", 400},
+                                   {"D", 350},
+                                   {"E", 300},
+                                   {"F", 250},
+                                   {"G", 200},
+                                   {"H", 150},
+                                   {"I", 100}});
   EXPECT_EQ(ReadFile(MapsFile("scores.file")), saved);
   game.score = 9999;  // a second save would show this
   GameOverTick();

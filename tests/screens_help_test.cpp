@@ -30,7 +30,10 @@ TEST_F(HelpScreen, ReadsTheFileIntoTheGrid) {
   };
   const std::string a80(80, 'a');
   const std::vector<Case> cases = {
-      {"three lines ending with a break", "one\ntwo\nthree\n", 3, {{0, "one"}, {1, "\ntwo"}, {2, "\nthree"}, {3, "\n"}}},
+      {"three lines ending with a break",
+       "one\ntwo\nthree\n",
+       3,
+       {{0, "one"}, {1, "\ntwo"}, {2, "\nthree"}, {3, "\n"}}},
       {"CR LF breaks read as LF", "one\r\ntwo\r\nthree\r\n", 3, {{0, "one"}, {1, "\ntwo"}, {2, "\nthree"}, {3, "\n"}}},
       {"an 85-character line wraps", a80 + "bcdef", 1, {{0, a80}, {1, "bcdef"}, {2, ""}}},
       {"a break after a full line", a80 + "\nx", 2, {{0, a80}, {1, ""}, {2, "\nx"}}},

@@ -65,18 +65,14 @@ TEST_F(MenuScreen, HotSpotEdgesDecideHighlightAndClick) {
     Screen clicked;
   };
   const std::vector<Case> cases = {
-      {288, 215, "2111", Screen::Play},       {352, 235, "2111", Screen::Play},
-      {287, 225, "1111", Screen::Menu},       {353, 235, "1111", Screen::Menu},
-      {288, 214, "1111", Screen::Menu},       {320, 236, "1111", Screen::Menu},
-      {276, 245, "1211", Screen::HighScores}, {364, 265, "1211", Screen::HighScores},
-      {275, 265, "1111", Screen::Menu},       {365, 250, "1111", Screen::Menu},
-      {300, 244, "1111", Screen::Menu},       {300, 266, "1111", Screen::Menu},
-      {304, 275, "1121", Screen::Help},       {336, 295, "1121", Screen::Help},
-      {303, 280, "1111", Screen::Menu},       {337, 280, "1111", Screen::Menu},
-      {320, 274, "1111", Screen::Menu},       {320, 296, "1111", Screen::Menu},
-      {304, 305, "1112", Screen::Menu},       {336, 325, "1112", Screen::Menu},
-      {303, 310, "1111", Screen::Menu},       {337, 325, "1111", Screen::Menu},
-      {320, 304, "1111", Screen::Menu},       {320, 326, "1111", Screen::Menu},
+      {288, 215, "2111", Screen::Play},       {352, 235, "2111", Screen::Play},       {287, 225, "1111", Screen::Menu},
+      {353, 235, "1111", Screen::Menu},       {288, 214, "1111", Screen::Menu},       {320, 236, "1111", Screen::Menu},
+      {276, 245, "1211", Screen::HighScores}, {364, 265, "1211", Screen::HighScores}, {275, 265, "1111", Screen::Menu},
+      {365, 250, "1111", Screen::Menu},       {300, 244, "1111", Screen::Menu},       {300, 266, "1111", Screen::Menu},
+      {304, 275, "1121", Screen::Help},       {336, 295, "1121", Screen::Help},       {303, 280, "1111", Screen::Menu},
+      {337, 280, "1111", Screen::Menu},       {320, 274, "1111", Screen::Menu},       {320, 296, "1111", Screen::Menu},
+      {304, 305, "1112", Screen::Menu},       {336, 325, "1112", Screen::Menu},       {303, 310, "1111", Screen::Menu},
+      {337, 325, "1111", Screen::Menu},       {320, 304, "1111", Screen::Menu},       {320, 326, "1111", Screen::Menu},
   };
   // A see-through pointer, so that it hides no letter.
   std::fill(game.cursorImage->pixels.begin(), game.cursorImage->pixels.end(), kKeyColour);

@@ -1,6 +1,6 @@
 #include <dirent.h>
-#include <unistd.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/game_state.h"
 #include "app/main_loop.h"
+#include "core/game_state.h"
 #include "platform/headless/headless.h"
 #include "sound/sound.h"
 
@@ -136,12 +136,16 @@ TEST_F(SoundTest, LoaderAcceptsPcmAndRefusesBrokenFilesSoundFormatChunkFirst) {
       {"skip_past_end", Wave({fmt16, Chunk("junk", {1, 2}, 0x7FFFFFF0), data}), "Error: LoadDirectSound mmioRead", {}},
       // The form ends before the data chunk: data outside it is not the form's.
       {"form_too_short", Wave({fmt16, data}, 4 + 24), "Error: LoadDirectSound mmioRead", {}},
-      {"no_channels", Wave({Chunk("fmt ", Format(1, 0, 22050, 16, false)), data}),
-       "Error: LoadDirectSound CreateSoundBuffer", {}},
+      {"no_channels",
+       Wave({Chunk("fmt ", Format(1, 0, 22050, 16, false)), data}),
+       "Error: LoadDirectSound CreateSoundBuffer",
+       {}},
       {"empty_data", Wave({fmt16, Chunk("data", {})}), "Error: LoadDirectSound CreateSoundBuffer", {}},
       // At 1 Hz each byte is a second of sound: far past what one effect may hold.
-      {"one_hz_64kib", Wave({Chunk("fmt ", Format(1, 1, 1, 8, false)), Chunk("data", Bytes(65536, 128))}),
-       "Error: LoadDirectSound CreateSoundBuffer", {}},
+      {"one_hz_64kib",
+       Wave({Chunk("fmt ", Format(1, 1, 1, 8, false)), Chunk("data", Bytes(65536, 128))}),
+       "Error: LoadDirectSound CreateSoundBuffer",
+       {}},
       {"one_hz_short", Wave({Chunk("fmt ", Format(1, 1, 1, 8, false)), data}), nullptr, kSamples},
   };
   int descriptors = OpenDescriptors();

@@ -15,8 +15,8 @@
 #include <string>
 #include <thread>
 
-#include "core/game_state.h"
 #include "app/main_loop.h"
+#include "core/game_state.h"
 #include "platform/headless/headless.h"
 #include "platform/text_stream.h"
 #include "render/display.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <cstdlib>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
@@ -88,7 +88,11 @@ TEST_F(TextFiles, ReadingTranslatesLineBreaksAndStopsAtCtrlZ) {
       {"lone CR is kept", "a\rb", {'a', '\r', 'b', E}},
       {"CR before CR LF", "\r\r\n", {'\r', '\n', E}},
       {"CR at the very end", "x\r", {'x', '\r', E}},
-      {"Ctrl-Z ends the file", std::string("ab\x1a" "cd", 5), {'a', 'b', E}},
+      {"Ctrl-Z ends the file",
+       std::string("ab\x1a"
+                   "cd",
+                   5),
+       {'a', 'b', E}},
       {"Ctrl-Z right after a CR", "\r\x1a\n", {'\r', E}},
       {"high bytes and NUL come through", std::string("\xA9\xFF\0z", 4), {0xA9, 0xFF, 0, 'z', E}},
       {"empty file", "", {E}},
@@ -116,8 +120,10 @@ TEST_F(TextFiles, IntegersReadLikeFormattedInput) {
       {"white space and line breaks skipped", " \r\n\t\v\f 42 \r\n", {42}, ' '},
       {"signs", "+7 -7 -0", {7, -7, 0}, kEndOfText},
       {"the 32-bit limits exactly", "2147483647 -2147483648", {INT32_MAX, INT32_MIN}, kEndOfText},
-      {"past the limits saturates", "2147483648 -2147483649 99999999999999999999 5",
-       {INT32_MAX, INT32_MIN, INT32_MAX, 5}, kEndOfText},
+      {"past the limits saturates",
+       "2147483648 -2147483649 99999999999999999999 5",
+       {INT32_MAX, INT32_MIN, INT32_MAX, 5},
+       kEndOfText},
       {"a number stops at the first other byte", "12abc", {12, fail, fail}, 'a'},
       {"a bad token blocks every later read", "x5", {fail, fail}, 'x'},
       {"a sign without digits is consumed", "-x", {fail}, 'x'},

@@ -57,10 +57,10 @@ struct Outcome {
   int seed = 0;
   int player = 0;
   int cleared = 0;
-  uint32_t timeMs = 0;     // to the clear, or to the end of the play
-  uint32_t endMs = 0;      // spent with kEndBricks or fewer left
-  int livesLost = 0;       // rounds of balls lost
-  int lastColumn = -1;     // column of the brick that went last
+  uint32_t timeMs = 0;  // to the clear, or to the end of the play
+  uint32_t endMs = 0;   // spent with kEndBricks or fewer left
+  int livesLost = 0;    // rounds of balls lost
+  int lastColumn = -1;  // column of the brick that went last
 };
 
 int LowestFallingBall() {
@@ -238,13 +238,15 @@ int main(int argc, char** argv) {
   }
 
   std::printf("%d seeds, each level from a fresh start with 3 lives, cap %u minutes.\n", seeds, kTimeCapMs / 60000);
-  std::printf("auto: follow-the-ball autopilot; weak: the pointer under the lowest falling ball every %u ms,"
-              " up to %d px off.\n",
-              kWeakerIntervalMs, kWeakerError);
-  std::printf("s: median seconds to the last brick; end s / end%%: median time, and share of it, with %d or fewer\n"
-              "bricks left; clear: the last brick gone without a life lost; 3 lives: with the spare lives;\n"
-              "lost: mean lives lost; edge: plays whose last brick was in an edge column.\n\n",
-              kEndBricks);
+  std::printf(
+      "auto: follow-the-ball autopilot; weak: the pointer under the lowest falling ball every %u ms,"
+      " up to %d px off.\n",
+      kWeakerIntervalMs, kWeakerError);
+  std::printf(
+      "s: median seconds to the last brick; end s / end%%: median time, and share of it, with %d or fewer\n"
+      "bricks left; clear: the last brick gone without a life lost; 3 lives: with the spare lives;\n"
+      "lost: mean lives lost; edge: plays whose last brick was in an edge column.\n\n",
+      kEndBricks);
   std::printf("%-5s %-16s %6s %4s | %6s %5s | %5s %7s %6s %5s %5s %4s %4s\n", "level", "name", "bricks", "hits",
               "auto s", "end s", "clear", "3 lives", "weak s", "end s", "end%", "lost", "edge");
   for (int level = 1; level <= kLastLevel; ++level) {

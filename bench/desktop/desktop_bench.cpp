@@ -157,9 +157,10 @@ int main(int argc, char** argv) {
     std::free(binary);
   }
   if (builds.empty()) builds.push_back(Build{"this", ZORPA_BINARY});
-  std::printf("The real game under Xvfb, %lld s on each screen. Goals at 1920 x 1080 on a quiet machine: main\n"
-              "thread at most 8 %% (menu) and 10 %% (play) of a core; intervals median 21 ms, 95 %% in 20-22 ms.\n",
-              static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(kMeasured).count()));
+  std::printf(
+      "The real game under Xvfb, %lld s on each screen. Goals at 1920 x 1080 on a quiet machine: main\n"
+      "thread at most 8 %% (menu) and 10 %% (play) of a core; intervals median 21 ms, 95 %% in 20-22 ms.\n",
+      static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(kMeasured).count()));
   for (Desktop desktop : {Desktop{640, 480}, Desktop{1920, 1080}}) {
     std::printf("desktop %d x %d\n", desktop.width, desktop.height);
     for (const Build& build : builds) Run(build, desktop);

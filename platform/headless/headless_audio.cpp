@@ -51,7 +51,8 @@ HRESULT CreateSoundBuffer(SoundDevice* target, const SoundBufferDesc* desc, Soun
   if (buffer == nullptr) return kFail;
   *buffer = nullptr;
   if (target == nullptr || !target->open || desc == nullptr) return kFail;
-  if (!IsPlayableSoundFormat(desc->format, desc->bufferBytes, kPreferredOutputRate, kPreferredOutputChannels)) return kFail;
+  if (!IsPlayableSoundFormat(desc->format, desc->bufferBytes, kPreferredOutputRate, kPreferredOutputChannels))
+    return kFail;
   auto made = std::make_unique<SoundBuffer>();
   made->format = *desc->format;
   made->bytes.assign(desc->bufferBytes, 0);
@@ -113,4 +114,6 @@ void HeadlessFreeSoundBuffers() {
   buffers.clear();
 }
 
-const WaveFormat* HeadlessSoundFormat(const SoundBuffer* buffer) { return buffer != nullptr ? &buffer->format : nullptr; }
+const WaveFormat* HeadlessSoundFormat(const SoundBuffer* buffer) {
+  return buffer != nullptr ? &buffer->format : nullptr;
+}

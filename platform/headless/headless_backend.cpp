@@ -44,7 +44,8 @@ void PresentHeadlessFrame(const uint16_t* pixels, int width, int height, int pit
   int rows = std::min(height, kScreenHeight);
   int columns = std::min(width, kScreenWidth);
   for (int y = 0; y < rows; ++y) {
-    std::copy(pixels + y * pitchPixels, pixels + y * pitchPixels + columns, machine.lastFrame.begin() + y * kScreenWidth);
+    std::copy(pixels + y * pitchPixels, pixels + y * pitchPixels + columns,
+              machine.lastFrame.begin() + y * kScreenWidth);
   }
   ++machine.framesPresented;
 }

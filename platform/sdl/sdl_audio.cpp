@@ -40,8 +40,8 @@ struct SoundDevice {
   SDL_AudioDeviceID id = 0;
   SDL_AudioSpec spec{};
   SoundBuffer* voices[kMaxVoices] = {};
-  int voiceCount = 0;             // changed only with the device locked
-  std::vector<int32_t> mix;       // one output buffer of sums before saturation
+  int voiceCount = 0;        // changed only with the device locked
+  std::vector<int32_t> mix;  // one output buffer of sums before saturation
 };
 
 namespace {

@@ -49,8 +49,8 @@ void WidenRow(const uint16_t* source, uint32_t* target, int width) {
 // A 32-bit texture we fill ourselves: a 565 texture scaled onto a 32-bit
 // window falls to SDL's slow per-pixel path on some renderers.
 SDL_Texture* MakeFrameTexture(int width, int height) {
-  SDL_Texture* texture =
-      SDL_CreateTexture(display.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+  SDL_Texture* texture = SDL_CreateTexture(display.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                           width, height);
   if (texture != nullptr) SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
   return texture;
 }
@@ -147,7 +147,8 @@ void PresentSdlFrame(const uint16_t* pixels, int width, int height, int pitchPix
     SDL_Texture* doubled = DoubledFrame();
     if (doubled != nullptr) shown = doubled;
   }
-  if (shown == display.texture) SDL_SetTextureScaleMode(display.texture, whole ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+  if (shown == display.texture)
+    SDL_SetTextureScaleMode(display.texture, whole ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
   // Cleared whole, not just the borders: a renderer may hand back a buffer of
   // any content after a present, and tiled ones count on the clear.
   SDL_RenderClear(display.renderer);

@@ -21,18 +21,40 @@ struct KeyMapping {
 
 // Scancodes name physical keys, so these are the keys of a US layout.
 constexpr KeyMapping kKeyMappings[] = {
-    {SDL_SCANCODE_BACKSPACE, VK_BACK},   {SDL_SCANCODE_RETURN, VK_RETURN},  {SDL_SCANCODE_KP_ENTER, VK_RETURN},
-    {SDL_SCANCODE_LSHIFT, VK_SHIFT},     {SDL_SCANCODE_RSHIFT, VK_SHIFT},   {SDL_SCANCODE_ESCAPE, VK_ESCAPE},
-    {SDL_SCANCODE_SPACE, VK_SPACE},      {SDL_SCANCODE_PAGEUP, VK_PRIOR},   {SDL_SCANCODE_PAGEDOWN, VK_NEXT},
-    {SDL_SCANCODE_END, VK_END},          {SDL_SCANCODE_HOME, VK_HOME},      {SDL_SCANCODE_LEFT, VK_LEFT},
-    {SDL_SCANCODE_UP, VK_UP},            {SDL_SCANCODE_RIGHT, VK_RIGHT},    {SDL_SCANCODE_DOWN, VK_DOWN},
-    {SDL_SCANCODE_INSERT, VK_INSERT},    {SDL_SCANCODE_DELETE, VK_DELETE},  {SDL_SCANCODE_KP_MULTIPLY, VK_MULTIPLY},
-    {SDL_SCANCODE_KP_PLUS, VK_ADD},      {SDL_SCANCODE_KP_MINUS, VK_SUBTRACT}, {SDL_SCANCODE_KP_PERIOD, VK_DECIMAL},
-    {SDL_SCANCODE_KP_DIVIDE, VK_DIVIDE}, {SDL_SCANCODE_KP_COMMA, VK_SEPARATOR},
-    {SDL_SCANCODE_SEMICOLON, VK_OEM_1},  {SDL_SCANCODE_EQUALS, VK_OEM_PLUS}, {SDL_SCANCODE_COMMA, VK_OEM_COMMA},
-    {SDL_SCANCODE_MINUS, VK_OEM_MINUS},  {SDL_SCANCODE_PERIOD, VK_OEM_PERIOD}, {SDL_SCANCODE_SLASH, VK_OEM_2},
-    {SDL_SCANCODE_GRAVE, VK_OEM_3},      {SDL_SCANCODE_LEFTBRACKET, VK_OEM_4}, {SDL_SCANCODE_BACKSLASH, VK_OEM_5},
-    {SDL_SCANCODE_RIGHTBRACKET, VK_OEM_6}, {SDL_SCANCODE_APOSTROPHE, VK_OEM_7},
+    {SDL_SCANCODE_BACKSPACE, VK_BACK},
+    {SDL_SCANCODE_RETURN, VK_RETURN},
+    {SDL_SCANCODE_KP_ENTER, VK_RETURN},
+    {SDL_SCANCODE_LSHIFT, VK_SHIFT},
+    {SDL_SCANCODE_RSHIFT, VK_SHIFT},
+    {SDL_SCANCODE_ESCAPE, VK_ESCAPE},
+    {SDL_SCANCODE_SPACE, VK_SPACE},
+    {SDL_SCANCODE_PAGEUP, VK_PRIOR},
+    {SDL_SCANCODE_PAGEDOWN, VK_NEXT},
+    {SDL_SCANCODE_END, VK_END},
+    {SDL_SCANCODE_HOME, VK_HOME},
+    {SDL_SCANCODE_LEFT, VK_LEFT},
+    {SDL_SCANCODE_UP, VK_UP},
+    {SDL_SCANCODE_RIGHT, VK_RIGHT},
+    {SDL_SCANCODE_DOWN, VK_DOWN},
+    {SDL_SCANCODE_INSERT, VK_INSERT},
+    {SDL_SCANCODE_DELETE, VK_DELETE},
+    {SDL_SCANCODE_KP_MULTIPLY, VK_MULTIPLY},
+    {SDL_SCANCODE_KP_PLUS, VK_ADD},
+    {SDL_SCANCODE_KP_MINUS, VK_SUBTRACT},
+    {SDL_SCANCODE_KP_PERIOD, VK_DECIMAL},
+    {SDL_SCANCODE_KP_DIVIDE, VK_DIVIDE},
+    {SDL_SCANCODE_KP_COMMA, VK_SEPARATOR},
+    {SDL_SCANCODE_SEMICOLON, VK_OEM_1},
+    {SDL_SCANCODE_EQUALS, VK_OEM_PLUS},
+    {SDL_SCANCODE_COMMA, VK_OEM_COMMA},
+    {SDL_SCANCODE_MINUS, VK_OEM_MINUS},
+    {SDL_SCANCODE_PERIOD, VK_OEM_PERIOD},
+    {SDL_SCANCODE_SLASH, VK_OEM_2},
+    {SDL_SCANCODE_GRAVE, VK_OEM_3},
+    {SDL_SCANCODE_LEFTBRACKET, VK_OEM_4},
+    {SDL_SCANCODE_BACKSLASH, VK_OEM_5},
+    {SDL_SCANCODE_RIGHTBRACKET, VK_OEM_6},
+    {SDL_SCANCODE_APOSTROPHE, VK_OEM_7},
 };
 
 // ShortTapCounts: a tap shorter than a frame would be missed by the
@@ -101,7 +123,8 @@ void Press(int virtualKey) {
 }
 
 void Lift(int virtualKey) {
-  if (input.framesEnded < input.pressedAtFrame[virtualKey] + kFramesAKeyStaysDown) input.releasePending[virtualKey] = true;
+  if (input.framesEnded < input.pressedAtFrame[virtualKey] + kFramesAKeyStaysDown)
+    input.releasePending[virtualKey] = true;
 }
 
 }  // namespace
@@ -176,7 +199,8 @@ void EndKeyDownDispatch() { input.dispatchingKeyDown = false; }
 int16_t GetAsyncKeyState(int virtualKey) {
   int key = virtualKey & 0xFF;
   bool down = key == VK_LBUTTON ? input.buttonHeld : input.heldScancodes[key] > 0;
-  if (key == VK_SHIFT && input.dispatchingKeyDown) return input.shiftWithKeyDown ? static_cast<int16_t>(kKeyDownBit) : 0;
+  if (key == VK_SHIFT && input.dispatchingKeyDown)
+    return input.shiftWithKeyDown ? static_cast<int16_t>(kKeyDownBit) : 0;
   return down || input.releasePending[key] ? static_cast<int16_t>(kKeyDownBit) : 0;
 }
 

@@ -32,7 +32,7 @@ struct WindowState {
   // Why the player cannot see or reach the game now (DisplayLostWhileAway).
   bool hidden = false;        // minimised or unmapped
   bool switchedAway = false;  // the keyboard went to another window
-  bool windowed = false;  // an ordinary window rather than the frame covering the desktop
+  bool windowed = false;      // an ordinary window rather than the frame covering the desktop
 };
 
 // The ordinary window's first size: twice the frame, so every pixel is even.
@@ -270,7 +270,8 @@ void TranslateMessage(const Message*) {}
 intptr_t DispatchMessageA(const Message* message) {
   Window* window = message->window;
   if (window == nullptr || window->windowProc == nullptr) return 0;
-  if (message->message != WM_KEYDOWN) return window->windowProc(window, message->message, message->wParam, message->lParam);
+  if (message->message != WM_KEYDOWN)
+    return window->windowProc(window, message->message, message->wParam, message->lParam);
   BeginKeyDownDispatch(message->lParam);
   intptr_t result = window->windowProc(window, message->message, message->wParam, message->lParam);
   EndKeyDownDispatch();

@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "core/game_state.h"
 #include "app/main_loop.h"
+#include "core/game_state.h"
 #include "platform/headless/headless.h"
 
 extern "C" {
@@ -86,7 +86,7 @@ TEST(NoAllocation, AThousandFramesOfEachScreenAllocateNothing) {
                       Visit{Screen::HighScores, "high scores"}, Visit{Screen::GameOver, "game over"}}) {
     game.screen = visit.screen;
     if (visit.screen == Screen::GameOver) game.score = -1000;  // no place: no name is asked for
-    RunFrames(1);  // a screen's first frame may read its file
+    RunFrames(1);                                              // a screen's first frame may read its file
     allocations = 0;
     counting = true;
     RunFrames(1000);

@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <string>
 
-#include "core/game_state.h"
 #include "app/main_loop.h"
+#include "core/game_state.h"
 #include "platform/bmp.h"
 #include "platform/headless/headless.h"
 #include "platform/sound_convert.h"
@@ -143,8 +143,7 @@ bool IsTerminated(const char* text, size_t size) { return memchr(text, '\0', siz
 
 // The bytes InsertHighScore must leave: the old table with the new entry at
 // its place, in the format the game writes.
-std::string ExpectedTable(const HighScoreEntry old[kHighScorePlaces], const char* name, int32_t score,
-                          int32_t place) {
+std::string ExpectedTable(const HighScoreEntry old[kHighScorePlaces], const char* name, int32_t score, int32_t place) {
   HighScoreEntry table[kHighScorePlaces];
   memcpy(table, old, sizeof table);
   for (int32_t q = kHighScorePlaces - 1; q >= place; --q) table[q] = table[q - 1];

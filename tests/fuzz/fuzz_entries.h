@@ -30,6 +30,6 @@ struct FuzzReader {
 };
 
 inline constexpr FuzzReader kFuzzReaders[] = {
-    {"bitmap", FuzzBitmap},       {"wave", FuzzWave},          {"map", FuzzLevelMap},
-    {"scores", FuzzScoreTable},   {"help", FuzzHelpText},      {"play", FuzzPlay},
+    {"bitmap", FuzzBitmap},     {"wave", FuzzWave},     {"map", FuzzLevelMap},
+    {"scores", FuzzScoreTable}, {"help", FuzzHelpText}, {"play", FuzzPlay},
 };

@@ -27,8 +27,8 @@
 #include <string>
 #include <vector>
 
-#include "core/game_state.h"
 #include "app/main_loop.h"
+#include "core/game_state.h"
 #include "platform/headless/headless.h"
 #include "tests/replay/digest.h"
 #include "tools/png/png.h"
@@ -66,8 +66,8 @@ int KeyCode(std::string name) {
     const char* name;
     int code;
   };
-  static const Named named[] = {{"escape", VK_ESCAPE}, {"space", VK_SPACE}, {"return", VK_RETURN},
-                                {"back", VK_BACK},     {"shift", VK_SHIFT}, {"left", VK_LEFT},
+  static const Named named[] = {{"escape", VK_ESCAPE}, {"space", VK_SPACE},    {"return", VK_RETURN},
+                                {"back", VK_BACK},     {"shift", VK_SHIFT},    {"left", VK_LEFT},
                                 {"right", VK_RIGHT},   {"lbutton", VK_LBUTTON}};
   for (const Named& n : named)
     if (name == n.name) return n.code;
@@ -175,7 +175,8 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(DigestGameState()));
     return 0;
   }
-  std::printf("end frame %llu digest %016llx table %016llx\n", static_cast<unsigned long long>(HeadlessFramesPresented()),
+  std::printf("end frame %llu digest %016llx table %016llx\n",
+              static_cast<unsigned long long>(HeadlessFramesPresented()),
               static_cast<unsigned long long>(DigestGameState()), static_cast<unsigned long long>(DigestTableFile()));
   return 0;
 }

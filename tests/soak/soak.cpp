@@ -4,8 +4,8 @@
 #include <random>
 #include <string>
 
-#include "core/game_state.h"
 #include "app/main_loop.h"
+#include "core/game_state.h"
 #include "platform/headless/headless.h"
 #include "platform/surface.h"
 
@@ -26,7 +26,8 @@ std::string CheckInvariants(bool playBegan) {
   if (playBegan && (game.ballCount < 7 || game.ballCount > kMaxBalls))
     return "ballCount " + std::to_string(game.ballCount);
   if (game.speedLevel < 3 || game.speedLevel > 7) return "speedLevel " + std::to_string(game.speedLevel);
-  if (game.backdropSpeed < 1.0 || game.backdropSpeed > 5.0) return "backdropSpeed " + std::to_string(game.backdropSpeed);
+  if (game.backdropSpeed < 1.0 || game.backdropSpeed > 5.0)
+    return "backdropSpeed " + std::to_string(game.backdropSpeed);
   if (!Terminated(game.enteredName, sizeof game.enteredName)) return "enteredName unterminated";
   if (!Terminated(game.gameOverMessage, sizeof game.gameOverMessage)) return "gameOverMessage unterminated";
   for (const PowerUp& p : game.powerUps)
@@ -64,12 +65,14 @@ SoakResult RunSoak(uint64_t frames, uint32_t inputSeed) {
       // and quitting are rare, so games run on to their end.
       if (inputDue) {
         inputDue = false;
-        if (chance(30)) HeadlessSetPointer(static_cast<int>(random() % 700) - 30, static_cast<int>(random() % 540) - 30);
+        if (chance(30))
+          HeadlessSetPointer(static_cast<int>(random() % 700) - 30, static_cast<int>(random() % 540) - 30);
         if (chance(20)) HeadlessSetKey(heldKeys[random() % std::size(heldKeys)], chance(2));
         if (chance(400)) HeadlessReleaseAllKeys();
         // Now and then onto the prompts' common spot, so every screen is left too.
         if (chance(300)) HeadlessSetPointer(300, 405);
-        if (chance(40)) HeadlessPostMessage(WM_KEYDOWN, static_cast<uintptr_t>(typedKeys[random() % std::size(typedKeys)]), 0);
+        if (chance(40))
+          HeadlessPostMessage(WM_KEYDOWN, static_cast<uintptr_t>(typedKeys[random() % std::size(typedKeys)]), 0);
         if (chance(20000)) HeadlessPostMessage(WM_KEYDOWN, VK_F1, 0);
         if (chance(100000)) HeadlessPostMessage(WM_KEYDOWN, VK_ESCAPE, 0);
         if (chance(100000)) HeadlessSetKey('Q', true);

@@ -6,7 +6,7 @@
 
 struct SoakResult {
   uint64_t frames = 0;
-  uint64_t restarts = 0;     // quits (Escape, Q) after which the game was started again
+  uint64_t restarts = 0;  // quits (Escape, Q) after which the game was started again
   uint64_t playFrames = 0;
   uint64_t gameOvers = 0;
   uint64_t levelsStarted = 0;

@@ -59,9 +59,9 @@ uint32_t KeepVisible(uint32_t colour);
 struct Dice {
   uint32_t state;
 };
-uint32_t Roll(Dice& dice);                 // 0 .. 2^31 - 1
+uint32_t Roll(Dice& dice);                     // 0 .. 2^31 - 1
 int RollRange(Dice& dice, int low, int high);  // low .. high inclusive
-double RollUnit(Dice& dice);               // 0.0 .. 1.0
+double RollUnit(Dice& dice);                   // 0.0 .. 1.0
 
 void MakePictures(const std::string& dataDir, const std::string& outDir);
 void MakeSounds(const std::string& dataDir, const std::string& outDir);

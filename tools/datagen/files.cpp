@@ -164,7 +164,7 @@ void WriteBmpWithAlpha(const std::string& path, const Picture& picture) {
   PutLittle(bytes, 0, 4);
   PutLittle(bytes, 0, 4);
   for (uint32_t mask : {0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u}) PutLittle(bytes, mask, 4);
-  bytes += "BGRs";  // sRGB, stored little-endian as the format asks
+  bytes += "BGRs";              // sRGB, stored little-endian as the format asks
   bytes.append(36 + 12, '\0');  // end points and gamma, unused with sRGB
   for (int y = picture.height - 1; y >= 0; --y)
     for (int x = 0; x < picture.width; ++x) PutLittle(bytes, GetPixelAt(picture, x, y), 4);

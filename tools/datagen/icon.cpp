@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr int kDesignSize = 256;  // icon.txt places things in pixels of this size
-constexpr int kFine = 3;          // drawing pixels to a design pixel
+constexpr int kDesignSize = 256;                   // icon.txt places things in pixels of this size
+constexpr int kFine = 3;                           // drawing pixels to a design pixel
 constexpr int kDrawingSize = kDesignSize * kFine;  // 768: every icon size divides it
 constexpr int kWindowIconSize = 64;
 constexpr int kThemeSizes[] = {16, 32, 48, 64, 128, 256};
@@ -198,17 +198,16 @@ Picture Reduce(const std::vector<Paint>& drawing, int size) {
         }
       const double a = sum.a / (box * box);
       uint32_t colour = 0;
-      if (a > 0) colour = Rgb(static_cast<int>(255 * sum.r / sum.a + 0.5), static_cast<int>(255 * sum.g / sum.a + 0.5),
-                              static_cast<int>(255 * sum.b / sum.a + 0.5));
+      if (a > 0)
+        colour = Rgb(static_cast<int>(255 * sum.r / sum.a + 0.5), static_cast<int>(255 * sum.g / sum.a + 0.5),
+                     static_cast<int>(255 * sum.b / sum.a + 0.5));
       const uint32_t alpha = static_cast<uint32_t>(std::lround(a * 255));
       PutPixel(icon, x, y, alpha << 24 | (alpha == 0 ? 0 : colour));
     }
   return icon;
 }
 
-std::vector<Paint> DrawIconFrom(const std::string& dataDir) {
-  return DrawIcon(ReadIconLook(dataDir + "/icon.txt"));
-}
+std::vector<Paint> DrawIconFrom(const std::string& dataDir) { return DrawIcon(ReadIconLook(dataDir + "/icon.txt")); }
 
 }  // namespace
 

@@ -18,8 +18,9 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc != 3 && argc != 4) {
-    std::fprintf(stderr, "usage: zorpa_datagen DATA_DIR OUT_DIR [SCORES_FILE]\n"
-                         "       zorpa_datagen --icons DATA_DIR THEME_DIR\n");
+    std::fprintf(stderr,
+                 "usage: zorpa_datagen DATA_DIR OUT_DIR [SCORES_FILE]\n"
+                 "       zorpa_datagen --icons DATA_DIR THEME_DIR\n");
     return 2;
   }
   const std::string dataDir = argv[1];

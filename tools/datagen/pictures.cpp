@@ -103,7 +103,8 @@ TextColours ReadTextColours(const std::string& path) {
     // "N TOP BOTTOM ; comment"
     if (line.size() < 16) Fail(blocks[0].where + ": expected N RRGGBB RRGGBB");
     size_t a = line.find(' ');
-    if (ParseInt(line.substr(0, a), blocks[0].where) != r + 1) Fail(blocks[0].where + ": rows must be numbered 1 to 10");
+    if (ParseInt(line.substr(0, a), blocks[0].where) != r + 1)
+      Fail(blocks[0].where + ": rows must be numbered 1 to 10");
     colours.top[r] = ParseColour(line.substr(a + 1, 6), blocks[0].where);
     colours.bottom[r] = ParseColour(line.substr(a + 8, 6), blocks[0].where);
   }
@@ -419,7 +420,7 @@ void MakePictures(const std::string& dataDir, const std::string& outDir) {
     int width, height;
     bool keyed;
   };
-  const Sprite sprites[] = {{"blank", 32, 32, false}, {"ball", 8, 8, true},     {"ball2", 8, 8, true},
+  const Sprite sprites[] = {{"blank", 32, 32, false},  {"ball", 8, 8, true},      {"ball2", 8, 8, true},
                             {"paddle", 64, 16, false}, {"powerup", 64, 16, true}, {"curs", 18, 32, true}};
   for (const Sprite& s : sprites) {
     const Drawing& d = FindDrawing(drawings, s.name);
