@@ -19,16 +19,10 @@ std::string Table(const std::vector<std::pair<std::string, int>>& entries) {
 }
 
 // Scores 500 down to 50 in steps of 50.
-const std::string kTable = Table({{"A", 500},
-                                  {"B", 450},
-                                  {"C", 400},
-                                  {"D", 350},
-                                  {"E", 300},
-                                  {"F", 250},
-                                  {"G", 200},
-                                  {"H", 150},
-                                  {"I", 100},
-                                  {"J", 50}});
+// clang-format off
+const std::string kTable = Table({{"A", 500}, {"B", 450}, {"C", 400}, {"D", 350}, {"E", 300},
+                                  {"F", 250}, {"G", 200}, {"H", 150}, {"I", 100}, {"J", 50}});
+// clang-format on
 
 void Type(std::initializer_list<int> keys) {
   for (int key : keys) TranslateKey(key);
@@ -230,16 +224,10 @@ TEST_F(GameOver, TheScoreIsSavedOnceAndAClickOnThePromptLeaves) {
 
   Type({'Z', 'E', 'D', VK_RETURN});
   GameOverTick();
-  const std::string saved = Table({{"A", 500},
-                                   {"B", 450},
-                                   {"zed", 420},
-                                   {"C", 400},
-                                   {"D", 350},
-                                   {"E", 300},
-                                   {"F", 250},
-                                   {"G", 200},
-                                   {"H", 150},
-                                   {"I", 100}});
+  // clang-format off
+  const std::string saved = Table({{"A", 500}, {"B", 450}, {"zed", 420}, {"C", 400}, {"D", 350},
+                                   {"E", 300}, {"F", 250}, {"G", 200}, {"H", 150}, {"I", 100}});
+  // clang-format on
   EXPECT_EQ(ReadFile(MapsFile("scores.file")), saved);
   game.score = 9999;  // a second save would show this
   GameOverTick();

@@ -40,41 +40,16 @@ TEST_F(HighScoreTable, InsertMovesTheLowerPlacesDownAndRewritesTheFile) {
     int place;
     Entries expected;
   };
+  // clang-format off
   const std::vector<Case> cases = {
-      {1,
-       {{"NEW", 1234},
-        {"ANN", 1000},
-        {"BEN", 900},
-        {"CAT", 800},
-        {"DAN", 700},
-        {"EVE", 600},
-        {"FAY", 500},
-        {"GUS", 400},
-        {"HAL", 300},
-        {"IVY", 200}}},
-      {9,
-       {{"ANN", 1000},
-        {"BEN", 900},
-        {"CAT", 800},
-        {"DAN", 700},
-        {"EVE", 600},
-        {"FAY", 500},
-        {"GUS", 400},
-        {"HAL", 300},
-        {"NEW", 1234},
-        {"IVY", 200}}},
-      {10,
-       {{"ANN", 1000},
-        {"BEN", 900},
-        {"CAT", 800},
-        {"DAN", 700},
-        {"EVE", 600},
-        {"FAY", 500},
-        {"GUS", 400},
-        {"HAL", 300},
-        {"IVY", 200},
-        {"NEW", 1234}}},
+      {1, {{"NEW", 1234}, {"ANN", 1000}, {"BEN", 900}, {"CAT", 800}, {"DAN", 700}, {"EVE", 600}, {"FAY", 500},
+           {"GUS", 400}, {"HAL", 300}, {"IVY", 200}}},
+      {9, {{"ANN", 1000}, {"BEN", 900}, {"CAT", 800}, {"DAN", 700}, {"EVE", 600}, {"FAY", 500}, {"GUS", 400},
+           {"HAL", 300}, {"NEW", 1234}, {"IVY", 200}}},
+      {10, {{"ANN", 1000}, {"BEN", 900}, {"CAT", 800}, {"DAN", 700}, {"EVE", 600}, {"FAY", 500}, {"GUS", 400},
+            {"HAL", 300}, {"IVY", 200}, {"NEW", 1234}}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "place " << c.place);
     WriteFile(MapsFile("scores.file"), TableBytes(kTen));
@@ -113,19 +88,20 @@ TEST_F(HighScoreTable, DamagedFilesGiveEmptyPlaces) {
     Entries readable;   // the leading places read; the rest must be empty
   };
   const std::string name35(35, 'N');
+  // clang-format off
   const std::vector<Case> cases = {
       {"no file", "", {}},
       {"three entries", "ANN 1000\r\nBEN 900\r\nCAT 800\r\n\xA9\r\n", {{"ANN", 1000}, {"BEN", 900}, {"CAT", 800}}},
       {"no terminator, no last break", "ANN 1000\nBEN 900", {{"ANN", 1000}, {"BEN", 900}}},
       {"a score that is not a number", "ANN 1000\nBEN lots\nCAT 800\n", {{"ANN", 1000}}},
       {"an overlong name", name35 + " 950\nBEN 900\n", {{std::string(29, 'N'), 950}, {"BEN", 900}}},
-      {"a 29-character name",
-       "ANN 1000\n" + std::string(29, 'M') + " 940\nBEN 900\n",
+      {"a 29-character name", "ANN 1000\n" + std::string(29, 'M') + " 940\nBEN 900\n",
        {{"ANN", 1000}, {std::string(29, 'M'), 940}, {"BEN", 900}}},
       // An entry reads at most a few hundred bytes, so no file holds the screens long.
       {"a name of thousands of bytes", "ANN 1000\n" + std::string(5000, 'N') + " 950\nBEN 900\n", {{"ANN", 1000}}},
       {"thousands of spaces before a score", "ANN 1000\nBOB" + std::string(5000, ' ') + "950\n", {{"ANN", 1000}}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove(MapsFile("scores.file"));
@@ -168,6 +144,7 @@ TEST_F(HighScoreTable, ScreenPadsNamesToTheScoreColumn) {
     std::vector<std::string> rows;  // the first rows; all later rows stay empty
   };
   const std::string pad22(22, ' ');
+  // clang-format off
   const std::vector<Case> cases = {
       {"one entry", "BOB 500\r\n\xA9\r\n", {"BOB" + pad22 + " 500"}},
       {"several spaces", "BOB   500\n", {"BOB" + pad22 + " 500"}},
@@ -178,6 +155,7 @@ TEST_F(HighScoreTable, ScreenPadsNamesToTheScoreColumn) {
       {"an 85-character line wraps", std::string(85, 'x'), {std::string(80, 'x'), "xxxxx"}},
       {"no file", "", {}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove(MapsFile("scores.file"));
