@@ -1,11 +1,13 @@
 #include "tests/real_game.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -40,19 +42,40 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>
   return pid;
 }
 
+// A probe (xdotool, xprop, import) that has not finished by then is stuck, not
+// slow: it is killed and counts as failed, so the caller's own deadline and
+// retries decide the test instead of a hang.
+constexpr auto kProbeDeadline = std::chrono::seconds(20);
+
 // Runs a command to its end and gives its standard output.
 bool Capture(const std::vector<std::string>& argv, const std::vector<std::string>& environment, std::string* out) {
   int fds[2];
-  if (pipe(fds) != 0) return false;
+  if (pipe2(fds, O_CLOEXEC) != 0) return false;
   pid_t pid = Spawn(argv, environment, "", fds[1]);
   close(fds[1]);
   std::string text;
   char buffer[65536];
-  ssize_t n;
-  while ((n = read(fds[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
+  auto end = Clock::now() + kProbeDeadline;
+  bool stuck = false;
+  for (;;) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+    pollfd readable{fds[0], POLLIN, 0};
+    if (left <= 0 || poll(&readable, 1, static_cast<int>(left)) == 0) {
+      stuck = true;
+      break;
+    }
+    ssize_t n = read(fds[0], buffer, sizeof buffer);
+    if (n > 0) {
+      text.append(buffer, static_cast<size_t>(n));
+    } else if (n == 0 || errno != EINTR) {
+      break;
+    }
+  }
   close(fds[0]);
+  if (stuck) kill(pid, SIGKILL);
   int status = 0;
   waitpid(pid, &status, 0);
+  if (stuck) return false;
   if (out != nullptr) *out = text;
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
