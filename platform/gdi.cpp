@@ -1,14 +1,9 @@
 #include "platform/gdi.h"
 
-#include <cerrno>
 #include <utility>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "platform/bmp.h"
-#include "platform/regular_file.h"
+#include "platform/os_file.h"
 
 // A context is either a memory context (a picture may be selected into it) or
 // a context onto a surface, never both.
@@ -21,26 +16,25 @@ namespace {
 
 // No picture the game loads comes near this; it only bounds what a stray file
 // can make us read into memory.
-constexpr off_t kMaxBitmapFileBytes = off_t{256} * 1024 * 1024;
+constexpr uint64_t kMaxBitmapFileBytes = uint64_t{256} * 1024 * 1024;
 
 // Reads a regular file whole; false when it is missing, unreadable, empty or too big.
 bool ReadWholeFile(const char* fileName, std::vector<uint8_t>* bytes) {
-  int fd = OpenRegularFile(fileName, O_RDONLY);
-  if (fd < 0) return false;
-  struct stat info;
-  bool ok = fstat(fd, &info) == 0 && info.st_size > 0 && info.st_size <= kMaxBitmapFileBytes;
+  OsFile file = OpenFileForReading(fileName);
+  if (file == kNoOsFile) return false;
+  uint64_t size = 0;
+  bool ok = GetOsFileSize(file, &size) && size > 0 && size <= kMaxBitmapFileBytes;
   if (ok) {
-    bytes->resize(static_cast<size_t>(info.st_size));
+    bytes->resize(static_cast<size_t>(size));
     size_t done = 0;
     while (done < bytes->size()) {
-      ssize_t got = read(fd, bytes->data() + done, bytes->size() - done);
-      if (got < 0 && errno == EINTR) continue;
+      long got = ReadOsFile(file, bytes->data() + done, bytes->size() - done);
       if (got <= 0) break;  // the file shrank under us, or a read error
       done += static_cast<size_t>(got);
     }
     ok = done == bytes->size();
   }
-  close(fd);
+  CloseOsFile(file);
   return ok;
 }
 

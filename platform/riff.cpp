@@ -1,13 +1,8 @@
 #include "platform/riff.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <cstring>
 
-#include "platform/regular_file.h"
+#include "platform/os_file.h"
 
 namespace {
 
@@ -18,10 +13,14 @@ constexpr uint32_t kFormTypeBytes = 4;
 }  // namespace
 
 struct RiffFile {
-  FILE* stream = nullptr;
+  OsFile file = kNoOsFile;
   uint64_t size = 0;      // capped at 4 GiB - 1: no RIFF offset can reach further
   uint64_t position = 0;  // always within 0 to size
-  char buffer[kReadBufferBytes];
+  // The chunk headers come a few bytes at a time; they are served from here
+  // so that a file of many small chunks costs few system reads.
+  uint8_t buffer[kReadBufferBytes];
+  uint64_t bufferOffset = 0;  // file offset of buffer[0]
+  size_t bufferLength = 0;    // bytes of the file held there
 };
 
 namespace {
@@ -29,7 +28,18 @@ namespace {
 void SeekTo(RiffFile* file, uint64_t position) {
   if (position > file->size) position = file->size;
   file->position = position;
-  fseeko(file->stream, static_cast<off_t>(position), SEEK_SET);
+}
+
+// Reads straight from the file at offset, as much as it gives up to bytes.
+size_t ReadAt(RiffFile* file, uint64_t offset, uint8_t* destination, size_t bytes) {
+  if (!SeekOsFile(file->file, offset)) return 0;
+  size_t done = 0;
+  while (done < bytes) {
+    long got = ReadOsFile(file->file, destination + done, bytes - done);
+    if (got <= 0) break;
+    done += static_cast<size_t>(got);
+  }
+  return done;
 }
 
 uint32_t ReadLittle32(const uint8_t* bytes) {
@@ -51,21 +61,18 @@ bool ChunkMatches(const RiffChunk& found, const RiffChunk* wanted, uint32_t flag
 
 }  // namespace
 
-RiffFile* mmioOpenA(const char* fileName, void* /*info*/, uint32_t flags) {
+RiffFile* mmioOpenA(const char* fileName, void* /*info*/, uint32_t /*flags*/) {
   if (fileName == nullptr) return nullptr;
-  int fd = OpenRegularFile(fileName, O_RDONLY);
-  if (fd < 0) return nullptr;
-  struct stat status;
-  FILE* stream = fstat(fd, &status) == 0 ? fdopen(fd, "rb") : nullptr;
-  if (stream == nullptr) {
-    close(fd);
+  OsFile opened = OpenFileForReading(fileName);
+  if (opened == kNoOsFile) return nullptr;
+  uint64_t size = 0;
+  if (!GetOsFileSize(opened, &size)) {
+    CloseOsFile(opened);
     return nullptr;
   }
   RiffFile* file = new RiffFile;
-  file->stream = stream;
-  uint64_t size = static_cast<uint64_t>(status.st_size);
+  file->file = opened;
   file->size = size < UINT32_MAX ? size : UINT32_MAX;
-  if (flags & MMIO_ALLOCBUF) setvbuf(stream, file->buffer, _IOFBF, sizeof file->buffer);
   return file;
 }
 
@@ -112,7 +119,20 @@ uint32_t mmioRead(RiffFile* file, void* destination, uint32_t bytes) {
   if (file == nullptr || destination == nullptr) return 0;
   uint64_t left = file->size - file->position;
   if (bytes > left) bytes = static_cast<uint32_t>(left);
-  size_t got = fread(destination, 1, bytes, file->stream);
+  uint8_t* to = static_cast<uint8_t*>(destination);
+  size_t got = 0;
+  if (bytes >= sizeof file->buffer) {
+    got = ReadAt(file, file->position, to, bytes);
+  } else {
+    uint64_t bufferEnd = file->bufferOffset + file->bufferLength;
+    if (file->position < file->bufferOffset || file->position + bytes > bufferEnd) {
+      file->bufferOffset = file->position;
+      file->bufferLength = ReadAt(file, file->position, file->buffer, sizeof file->buffer);
+    }
+    size_t held = static_cast<size_t>(file->bufferOffset + file->bufferLength - file->position);
+    got = bytes < held ? bytes : held;
+    memcpy(to, file->buffer + (file->position - file->bufferOffset), got);
+  }
   file->position += got;
   return static_cast<uint32_t>(got);
 }
@@ -128,8 +148,7 @@ int32_t mmioAscend(RiffFile* file, const RiffChunk* chunk, uint32_t /*flags*/) {
 
 int32_t mmioClose(RiffFile* file, uint32_t /*flags*/) {
   if (file == nullptr) return kRiffBadHandle;
-  // The stream uses the file's own buffer, so it must close before the buffer goes.
-  fclose(file->stream);
+  CloseOsFile(file->file);
   delete file;
   return kRiffOk;
 }

@@ -7,7 +7,7 @@
 #pragma once
 #include <cstdint>
 
-constexpr uint32_t MMIO_ALLOCBUF = 0x10000;  // open with a read buffer of the reader's own
+constexpr uint32_t MMIO_ALLOCBUF = 0x10000;  // open with a read buffer (the reader always keeps one)
 constexpr uint32_t MMIO_FINDCHUNK = 0x10;    // descend: the chunk with this identifier
 constexpr uint32_t MMIO_FINDRIFF = 0x20;     // descend: the RIFF chunk with this form type
 

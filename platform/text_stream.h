@@ -31,36 +31,25 @@ bool WriteText(TextStream* stream, const char* text, size_t length);
 // Closes; false when any earlier write or the final flush failed.
 bool CloseTextStream(TextStream* stream);
 
-// TableSurvives: rewriting a file without ever losing it. The writes go to a
-// temporary file in the same folder; CommitTextStream flushes it to disk,
-// renames it over path and flushes the folder. On any failure the temporary
-// file is removed, the old file stays as it was, and Commit returns false.
-// The one exception: when the folder cannot be flushed after the rename, the
-// new file is already in place and Commit still returns false. Closing such a
-// stream with CloseTextStream abandons the rewrite (false); committing a
-// stream not opened here just closes it (false).
-// LinkedTableRewrittenWhereItLeads: a path that is a symbolic link is
-// rewritten where its links lead, so the links stay; anything there that is
-// not a regular file is left alone and Open returns null.
-// The temporary file takes the old file's permissions, or 0666 less the umask.
-// It is named <target>.tmp.XXXXXX; one left there by a rewrite that was killed
-// (over a minute old) is removed by the next rewrite.
+// TableSurvives: rewriting a file without ever losing it, through
+// BeginReplacingFile (platform/os_file.h, which says where the new file goes
+// and what happens on each failure). The writes go to the new file;
+// CommitTextStream flushes and puts it in place of the old one. On any failure
+// the old file stays as it was and Commit returns false (also when only the
+// folder flush failed, the new file then in place). Closing such a stream with
+// CloseTextStream abandons the rewrite (false); committing a stream not opened
+// here just closes it (false). Open returns null where the rewrite cannot
+// begin (a target that is not a regular file, a link that loops, a folder
+// that cannot be written).
 TextStream* OpenTextStreamForReplace(const char* path);
 bool CommitTextStream(TextStream* stream);
 
-// TwoGamesSavingBothKeepTheirEntries: several games may rewrite one file at
-// the same moment. One that reads the file and writes it anew holds this lock
-// from before the read until after the commit, so no other rewrite of it can
-// come in between and be lost. The
-// lock is on the file where path's links lead (made empty when missing). The
-// rename of a rewrite puts a new file in place, so a lock won on the file it
-// replaced is let go and taken again on the new one. Waits a few seconds at
-// most for another process's rewrite to end; false when the lock cannot be had.
-struct RewriteLock {
-  int fd = -1;
-};
-bool LockRewrite(const char* path, RewriteLock* lock);
-void UnlockRewrite(RewriteLock* lock);
+// A host whose files do not outlive the process on
+// their own (the browser keeps them in memory) is told after every commit that
+// put a new file in place, with the path of the file now there. The host sets
+// it at start-up; null, the start, tells nobody.
+using PersistHook = void (*)(const char* path);
+void UsePersistHook(PersistHook hook);
 
 // Test hook: after this many more bytes have been written (by any stream),
 // every write fails, as on a full disk. Negative: writes never fail (the start).

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/game_state.h"
+#include "platform/os_file.h"
 #include "platform/text_stream.h"
 #include "render/text.h"
 #include "screens/front_end.h"
@@ -143,7 +144,7 @@ void ReadHighScoreTable(HighScoreEntry table[kHighScorePlaces]) {
 void InsertHighScore(const char* name, int32_t place) {
   if (place < 1 || place > kHighScorePlaces) return;
   RewriteLock lock;
-  if (!LockRewrite(kScoresFile, &lock)) return;
+  if (LockRewrite(kScoresFile, &lock) != RewriteLockAnswer::Held) return;
   HighScoreEntry table[kHighScorePlaces];
   ReadHighScoreTable(table);
   for (int32_t q = kHighScorePlaces - 1; q >= place; --q) table[q] = table[q - 1];

@@ -14,6 +14,7 @@
 #include "core/game_state.h"
 #include "platform/gdi.h"
 #include "platform/headless/headless.h"
+#include "platform/os_file.h"
 #include "platform/riff.h"
 #include "platform/text_stream.h"
 #include "screens/high_scores.h"
@@ -78,7 +79,7 @@ TEST_F(OddFiles, NotAFileReadsAsMissingWithoutWaiting) {
     EXPECT_EQ(LoadImageA(odd.c_str(), IMAGE_BITMAP, 8, 8, LR_LOADFROMFILE), nullptr);
     EXPECT_EQ(OpenTextStreamForReplace(odd.c_str()), nullptr);
     RewriteLock lock;
-    EXPECT_FALSE(LockRewrite(odd.c_str(), &lock));
+    EXPECT_EQ(LockRewrite(odd.c_str(), &lock), RewriteLockAnswer::Failed);
     alarm(0);
     EXPECT_EQ(fs::status(odd).type(), type) << "it was replaced";
     EXPECT_EQ(fs::is_symlink(odd), kind == Device);

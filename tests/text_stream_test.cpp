@@ -301,3 +301,34 @@ TEST_F(TextFiles, UnwritableFolderRefusesTheReplace) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> persisted;
+void RecordPersist(const char* path) { persisted.push_back(path); }
+
+}  // namespace
+
+// The host hears of each table that reached the disk, and of nothing else.
+TEST_F(TextFiles, PersistHookHearsOnlyOfCommittedTables) {
+  persisted.clear();
+  UsePersistHook(RecordPersist);
+  std::string path = Write("scores.file", "old\r\n");
+  TextStream* stream = OpenTextStreamForReplace(path.c_str());
+  ASSERT_NE(stream, nullptr);
+  WriteText(stream, "new\n", 4);
+  EXPECT_TRUE(CommitTextStream(stream));
+  EXPECT_EQ(persisted, std::vector<std::string>{path});
+
+  stream = OpenTextStreamForReplace(path.c_str());
+  ASSERT_NE(stream, nullptr);
+  CloseTextStream(stream);  // abandoned
+  stream = OpenTextStreamForReplace(path.c_str());
+  ASSERT_NE(stream, nullptr);
+  InjectTextWriteFailure(0);
+  WriteText(stream, "lost\n", 5);
+  EXPECT_FALSE(CommitTextStream(stream));
+  UsePersistHook(nullptr);
+  EXPECT_EQ(persisted.size(), 1u);
+  EXPECT_EQ(Read("scores.file"), "new\r\n");
+}
