@@ -112,6 +112,7 @@ RealGame::RealGame(int screenWidth, int screenHeight) : width_(screenWidth), hei
 
 RealGame::~RealGame() {
   Stop(game_);
+  Stop(windowManager_);
   Stop(xvfb_);
   std::error_code ignored;
   std::filesystem::remove_all(folder_, ignored);
@@ -128,6 +129,25 @@ bool RealGame::StartCommand(const std::vector<std::string>& argv, const std::vec
   environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
   game_ = Spawn(argv, environment, cwd);
   return game_ > 0;
+}
+
+bool RealGame::StartWindowManager(std::chrono::milliseconds deadline) {
+  if (display_ < 0) return false;
+  // Its own empty settings folders, so a maintainer's own settings never
+  // change what the tests see.
+  const std::string settings = folder_ + "/.window-manager";
+  windowManager_ = Spawn({"openbox", "--sm-disable"},
+                         {"DISPLAY=:" + std::to_string(display_), "XDG_CONFIG_HOME=" + settings,
+                          "XDG_CACHE_HOME=" + settings, "XDG_DATA_HOME=" + settings},
+                         "");
+  if (windowManager_ <= 0) return false;
+  // A manager announces itself on the root window once it has taken the screen.
+  auto end = Clock::now() + deadline;
+  while (Clock::now() < end) {
+    if (Query({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
 }
 
 bool RealGame::RunOnDisplay(const std::vector<std::string>& argv, std::string* output) {

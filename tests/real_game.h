@@ -36,6 +36,9 @@ class RealGame {
   bool StartCommand(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
                     const std::string& cwd);
   pid_t pid() const { return game_; }
+  // Runs a window manager (openbox, as it comes) on this display and waits
+  // until it manages the windows; without it the display is a bare X server.
+  bool StartWindowManager(std::chrono::milliseconds deadline = std::chrono::seconds(10));
   bool WaitForWindow(std::chrono::milliseconds deadline);
   // Polls until the predicate holds on a screenshot, or the deadline passes.
   bool WaitForScreen(const std::function<bool(const Screenshot&)>& holds, std::chrono::milliseconds deadline,
@@ -60,5 +63,6 @@ class RealGame {
   int width_, height_;
   pid_t xvfb_ = -1;
   pid_t game_ = -1;
+  pid_t windowManager_ = -1;
   std::string folder_;
 };

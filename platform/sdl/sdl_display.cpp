@@ -126,6 +126,10 @@ bool OpenSdlDisplay(Window* window, int width, int height) {
   SDL_SetRenderDrawColor(display.renderer, 0, 0, 0, 255);
   SDL_RenderClear(display.renderer);
   SDL_RenderPresent(display.renderer);
+  // SystemPointerHidden: a GL renderer makes the window anew, and the new one
+  // never got the hidden pointer; this applies the pointer's state to every
+  // window there is now.
+  SDL_SetCursor(nullptr);
   return true;
 }
 
