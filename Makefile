@@ -45,12 +45,12 @@ install: configure
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 # Removes what make install put there (its list is kept in the build folder)
-# and the game's own folders; players' folders stay in their homes.
+# and the folders it made, but on a real system not the shared ones other
+# software uses; players' folders stay in their homes.
 uninstall:
 	@test -f $(BUILD)/install_manifest.txt || { echo "no $(BUILD)/install_manifest.txt: nothing installed from here"; exit 1; }
 	sed 's|^|$(DESTDIR)|' $(BUILD)/install_manifest.txt | xargs -d '\n' rm -f
-	@cd "$(DESTDIR)$(PREFIX)" && rmdir share/games/zorpa/gfx share/games/zorpa/sounds share/games/zorpa/maps \
-	  share/games/zorpa lib/games/zorpa share/doc/zorpa 2>/dev/null; true
+	@sh tools/uninstall-folders.sh "$(DESTDIR)" "$(PREFIX)" < $(BUILD)/install_manifest.txt
 
 # build/zorpa_1.0_<arch>.deb: CPack makes it from the same install rules as
 # make install, so the layout is described once, with no packaging helpers

@@ -91,9 +91,10 @@ struct Scratch {
 // What `make install DESTDIR=root` does, with the default prefix. Naming the
 // (only) component keeps the list of installed files that make uninstall
 // reads as the player's own install left it.
-bool InstallInto(const fs::path& root, const fs::path& scratch) {
-  return RunToEnd({"cmake", "--install", ZORPA_BUILD_DIR, "--prefix", "/usr/local", "--component", "Unspecified"},
-                  {"DESTDIR=" + root.string()}, scratch)
+// An empty root installs straight into the prefix, as on a real system.
+bool InstallInto(const fs::path& root, const fs::path& scratch, const fs::path& prefix = "/usr/local") {
+  return RunToEnd({"cmake", "--install", ZORPA_BUILD_DIR, "--prefix", prefix.string(), "--component", "Unspecified"},
+                  {root.empty() ? "DESTDIR" : "DESTDIR=" + root.string()}, scratch)
              .status == 0;
 }
 
@@ -123,6 +124,13 @@ std::set<std::string> FilesUnder(const fs::path& root) {
   for (const fs::directory_entry& e : fs::recursive_directory_iterator(root))
     if (!e.is_directory()) files.insert(fs::relative(e.path(), root).string());
   return files;
+}
+
+std::set<std::string> FoldersUnder(const fs::path& root) {
+  std::set<std::string> folders;
+  for (const fs::directory_entry& e : fs::recursive_directory_iterator(root))
+    if (e.is_directory()) folders.insert(fs::relative(e.path(), root).string());
+  return folders;
 }
 
 // Every entry of a tree with its kind, permissions and contents, to show that
@@ -322,6 +330,52 @@ TEST_F(InstallCommand, FolderThatCannotBeMadeSaysSoOnceAndLeavesNothingHalfMade)
       EXPECT_EQ(Snapshot(c.watched), before);
     }
   }
+}
+
+// make uninstall after make install, staged under a DESTDIR and straight into
+// a prefix as on a real system, each also with files that are not the game's
+// beside its own: one in a shared folder, one a player left in the game's data.
+TEST(Uninstall, LeavesOnlyThePrefixWhenStagedAndTheSharedFoldersOnARealSystem) {
+  const std::set<std::string> own = {"share/games/zorpa", "lib/games/zorpa", "share/doc/zorpa"};
+  const char* foreign[] = {"share/applications/other.desktop", "share/games/zorpa/maps/notes.txt"};
+  for (bool staged : {true, false})
+    for (bool withForeign : {false, true}) {
+      SCOPED_TRACE(std::string(staged ? "staged" : "real system") + (withForeign ? ", with others' files" : ""));
+      Scratch scratch;
+      const fs::path root = scratch.root / "root";
+      const fs::path prefix = staged ? fs::path("/usr/local") : root / "usr/local";
+      const fs::path installed = staged ? root / "usr/local" : prefix;
+      ASSERT_TRUE(InstallInto(staged ? root : fs::path(), scratch.root, prefix));
+      std::set<std::string> expected = {"usr", "usr/local"};
+      if (!staged)
+        for (const std::string& folder : FoldersUnder(installed)) {
+          bool isOwn = false;
+          for (const std::string& o : own) isOwn = isOwn || folder == o || folder.rfind(o + "/", 0) == 0;
+          if (!isOwn) expected.insert("usr/local/" + folder);
+        }
+      std::set<std::string> left;
+      if (withForeign)
+        for (const char* file : foreign) {
+          WriteFile(installed / file, "not the game's");
+          left.insert(std::string("usr/local/") + file);
+          for (fs::path folder = fs::path("usr/local") / file; folder.has_parent_path();)
+            expected.insert((folder = folder.parent_path()).string());
+        }
+      // The list of files the install made, as make install keeps it.
+      const fs::path build = scratch.root / "build";
+      fs::create_directory(build);
+      std::ofstream manifest(build / "install_manifest.txt");
+      for (const std::string& file : ExpectedLayout()) manifest << (prefix / file).string() << "\n";
+      manifest.close();
+
+      std::vector<std::string> make = {
+          "make", "-C", ZORPA_SOURCE_DIR, "uninstall", "BUILD=" + build.string(), "PREFIX=" + prefix.string()};
+      if (staged) make.push_back("DESTDIR=" + root.string());
+      Finished f = RunToEnd(make, {"MAKEFLAGS", "MFLAGS"}, scratch.root);
+      ASSERT_EQ(f.status, 0) << f.out << f.err;
+      EXPECT_EQ(FilesUnder(root), left);
+      EXPECT_EQ(FoldersUnder(root), expected);
+    }
 }
 
 // A player's first starts of an installed game, from /, with a home of their
