@@ -137,6 +137,7 @@ HRESULT GetDC(Surface* surface, DeviceContext** dc) {
   if (surface->lost) return DDERR_SURFACELOST;
   DeviceContext* context = new DeviceContext;
   context->surface = surface;
+  MarkSurfaceWritten(surface);  // the context may draw on it
   *dc = context;
   return DD_OK;
 }

@@ -173,6 +173,74 @@ void CopyKeyed(Surface* dst, const Rect& d, const Surface* src, const Rect& s, u
   }
 }
 
+// Worst case: every other pixel of a row shows.
+size_t MostSpans(const Surface* surface) {
+  return static_cast<size_t>(surface->height) * static_cast<size_t>((surface->width + 1) / 2);
+}
+
+// Scans the picture for its runs of non-key pixels. Fills only the storage
+// reserved when the key was set; false when there is none.
+bool MakeSpans(Surface* surface) {
+  if (surface->spanRows.size() != static_cast<size_t>(surface->height) + 1 ||
+      surface->spans.capacity() < MostSpans(surface)) {
+    return false;
+  }
+  const uint16_t key = surface->colorKey;
+  surface->spans.clear();
+  for (int y = 0; y < surface->height; ++y) {
+    surface->spanRows[y] = static_cast<uint32_t>(surface->spans.size());
+    const uint16_t* row = surface->pixels.data() + static_cast<size_t>(y) * surface->width;
+    int x = 0;
+    while (x < surface->width) {
+      while (x < surface->width && row[x] == key) ++x;
+      if (x == surface->width) break;
+      const int start = x;
+      while (x < surface->width && row[x] != key) ++x;
+      surface->spans.push_back({static_cast<uint16_t>(start), static_cast<uint16_t>(x)});
+    }
+  }
+  surface->spanRows[surface->height] = static_cast<uint32_t>(surface->spans.size());
+  surface->spansCurrent = true;
+  return true;
+}
+
+// Pixels of a row per span below which a row is copied by comparing instead.
+constexpr int kShortestSpanWorthCopying = 16;
+
+// A keyed copy that writes only the pixels that show, which is also all it
+// reads of the source. Never used within one surface: the spans would change
+// under the copy.
+void CopySpans(Surface* dst, const Rect& d, const Surface* src, const Rect& s) {
+  const int rows = d.bottom - d.top;
+  const OpaqueSpan* spans = src->spans.data();
+  for (int n = 0; n < rows; ++n) {
+    const int sy = s.top + n;
+    const OpaqueSpan* span = spans + src->spanRows[sy];
+    const OpaqueSpan* const end = spans + src->spanRows[sy + 1];
+    if (s.left > 0) {
+      span = std::lower_bound(span, end, s.left, [](const OpaqueSpan& run, int x) { return run.end <= x; });
+    }
+    uint16_t* out = dst->pixels.data() + static_cast<size_t>(d.top + n) * dst->width + d.left - s.left;
+    const uint16_t* in = src->pixels.data() + static_cast<size_t>(sy) * src->width;
+    const int width = s.right - s.left;
+    if ((end - span) * kShortestSpanWorthCopying > width) {
+      // Many short spans (a row of noise, or spans beyond the rectangle):
+      // comparing every pixel a block at a time is cheaper than a copy a span.
+      const OpaqueSpan* last =
+          std::lower_bound(span, end, s.right, [](const OpaqueSpan& run, int x) { return run.start < x; });
+      if ((last - span) * kShortestSpanWorthCopying > width) {
+        CopyKeyedRow(out + s.left, in + s.left, width, src->colorKey);
+        continue;
+      }
+    }
+    for (; span != end && span->start < s.right; ++span) {
+      const int from = std::max<int>(span->start, s.left);
+      const int to = std::min<int>(span->end, s.right);
+      std::memcpy(out + from, in + from, static_cast<size_t>(to - from) * sizeof(uint16_t));
+    }
+  }
+}
+
 // Nearest-neighbour scaling: destination pixel i of a span takes source pixel
 // floor((i + 1/2) * sourceSpan / destinationSpan), the sample under its centre.
 int SampleIndex(int i, int sourceSpan, int destinationSpan) {
@@ -202,11 +270,14 @@ HRESULT Draw(Surface* dst, const Rect& d, Surface* src, const Rect& s, bool keye
   const bool sameSize = d.right - d.left == s.right - s.left && d.bottom - d.top == s.bottom - s.top;
   if (sameSize && !keyed) {
     CopyOpaque(dst, d, src, s);
+  } else if (sameSize && dst != src && (src->spansCurrent || MakeSpans(src))) {
+    CopySpans(dst, d, src, s);
   } else if (sameSize) {
     CopyKeyed(dst, d, src, s, src->colorKey);
   } else {
     CopyScaled(dst, d, src, s, keyed, src->colorKey);
   }
+  dst->spansCurrent = false;
   if (dst->primary && displayBackend != nullptr) {
     displayBackend->present(dst->pixels.data(), dst->width, dst->height, dst->width);
   }
@@ -318,6 +389,7 @@ HRESULT BltFast(Surface* dst, int x, int y, Surface* src, const Rect* srcRect, u
 
 HRESULT SetColorKey(Surface* surface, uint32_t flags, const ColorKey* key) {
   if (surface == nullptr || (flags & DDCKEY_SRCBLT) == 0) return DDERR_GENERIC;
+  surface->spansCurrent = false;
   if (key == nullptr) {
     surface->hasColorKey = false;
     return DD_OK;
@@ -326,6 +398,16 @@ HRESULT SetColorKey(Surface* surface, uint32_t flags, const ColorKey* key) {
   // match) matches no pixel, which is the same as no key.
   surface->hasColorKey = key->low <= 0xFFFFu;
   surface->colorKey = static_cast<uint16_t>(key->low);
+  // Pictures are keyed as they load: the spans' storage is reserved now, once.
+  // Without it keyed blits compare every pixel instead.
+  if (surface->hasColorKey && surface->spans.capacity() < MostSpans(surface)) {
+    try {
+      surface->spanRows.assign(static_cast<size_t>(surface->height) + 1, 0);
+      surface->spans.reserve(MostSpans(surface));
+    } catch (const std::bad_alloc&) {
+      surface->spanRows.clear();
+    }
+  }
   return DD_OK;
 }
 
@@ -337,6 +419,7 @@ HRESULT IsLost(Surface* surface) {
 HRESULT Restore(Surface* surface) {
   if (surface == nullptr) return DDERR_GENERIC;
   surface->lost = false;
+  surface->spansCurrent = false;
   if (surface->attached != nullptr) surface->attached->lost = false;
   return DD_OK;
 }
@@ -352,7 +435,12 @@ HRESULT Lock(Surface* surface, const Rect* rect, SurfaceDesc* desc, uint32_t) {
   desc->pitch = surface->width * static_cast<int32_t>(sizeof(uint16_t));
   desc->surface = surface->pixels.data() + static_cast<size_t>(r.top) * surface->width + r.left;
   desc->rgbBitCount = kScreenBitsPerPixel;
+  surface->spansCurrent = false;  // the caller may write until Unlock
   return DD_OK;
+}
+
+void MarkSurfaceWritten(Surface* surface) {
+  if (surface != nullptr) surface->spansCurrent = false;
 }
 
 HRESULT Unlock(Surface* surface, const Rect*) { return surface != nullptr ? DD_OK : DDERR_GENERIC; }

@@ -71,14 +71,28 @@ struct ColorKey {
   uint32_t high = 0;
 };
 
+// Pixels [start, end) of one row of a keyed picture that are not its key.
+struct OpaqueSpan {
+  uint16_t start;
+  uint16_t end;
+};
+
 // A surface of RGB565 pixels. Game code treats it as opaque and uses only the
-// operations below; tests read the pixels directly.
+// operations below; tests read the pixels directly, and a test that writes
+// them after a keyed blit from the surface calls MarkSurfaceWritten.
 struct Surface {
   int width = 0;
   int height = 0;
   std::vector<uint16_t> pixels;  // width * height, row after row
   bool hasColorKey = false;
   uint16_t colorKey = 0;
+  // Where a keyed picture shows, row by row, so a keyed blit copies only
+  // those pixels: the backdrops are nearly all key. Built by the first keyed
+  // blit after the pixels or the key last changed, into storage reserved
+  // when the key is set, so no frame allocates.
+  std::vector<uint32_t> spanRows;  // height + 1 offsets into spans
+  std::vector<OpaqueSpan> spans;
+  bool spansCurrent = false;
   bool lost = false;
   bool primary = false;         // the visible surface: a blit onto it is shown
   Surface* attached = nullptr;  // the primary's back buffer
@@ -110,6 +124,10 @@ HRESULT Blt(Surface* dst, const Rect* dstRect, Surface* src, const Rect* srcRect
 HRESULT BltFast(Surface* dst, int x, int y, Surface* src, const Rect* srcRect, uint32_t flags);
 
 HRESULT SetColorKey(Surface* surface, uint32_t flags, const ColorKey* key);
+// Called by whatever writes a surface's pixels other than through the calls
+// here (its device context, a test): the next keyed blit from it reads them
+// afresh. Lock, Restore, SetColorKey and a blit into the surface do it themselves.
+void MarkSurfaceWritten(Surface* surface);
 // DDERR_SURFACELOST while the display is lost, else DD_OK.
 HRESULT IsLost(Surface* surface);
 HRESULT Restore(Surface* surface);

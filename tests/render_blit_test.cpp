@@ -5,6 +5,7 @@
 #include <climits>
 #include <string>
 
+#include "platform/gdi.h"
 #include "platform/surface.h"
 #include "render_surfaces.h"
 
@@ -144,6 +145,86 @@ TEST(RenderBlit, ScaledCopiesSampleTheNearestPixel) {
   EXPECT_EQ(PixelAt(dst, 5, 3), 1);
   EXPECT_EQ(PixelAt(dst, 6, 3), 2);
   EXPECT_EQ(PixelAt(dst, 7, 3), 2);
+}
+
+// A keyed picture remembers where it shows; each way of writing it must make
+// the next keyed blit read what is there now. Each case turns one key pixel
+// opaque and one opaque pixel into the key, after a blit has read the picture.
+TEST(RenderBlit, KeyedBlitsSeeEveryWriteIntoThePicture) {
+  struct WriteCase {
+    const char* name;
+    void (*write)(Surface* picture, Surface* scratch);
+  };
+  // The picture is 8 x 2: pixel (1, 0) starts as the key, (5, 1) opaque.
+  const WriteCase cases[] = {
+      {"through Lock",
+       [](Surface* picture, Surface*) {
+         SurfaceDesc desc{};
+         ASSERT_EQ(Lock(picture, nullptr, &desc, 0), DD_OK);
+         uint16_t* pixels = static_cast<uint16_t*>(desc.surface);
+         pixels[1] = 0x0777;
+         pixels[desc.pitch / 2 + 5] = 0;
+         Unlock(picture, nullptr);
+       }},
+      {"by blits into it",
+       [](Surface* picture, Surface* scratch) {
+         scratch->pixels = {0x0777, 0};
+         const Rect opaque{0, 0, 1, 1};
+         const Rect key{1, 0, 2, 1};
+         ASSERT_EQ(BltFast(picture, 1, 0, scratch, &opaque, DDBLTFAST_NOCOLORKEY), DD_OK);
+         const Rect at{5, 1, 6, 2};
+         ASSERT_EQ(Blt(picture, &at, scratch, &key, 0), DD_OK);
+       }},
+      {"through its device context",
+       [](Surface* picture, Surface*) {
+         DeviceContext* dc = nullptr;
+         ASSERT_EQ(GetDC(picture, &dc), DD_OK);
+         SetPixel(dc, 1, 0, 0x3800E0);  // any colour but black
+         SetPixel(dc, 5, 1, 0);
+         ReleaseDC(picture, dc);
+       }},
+      {"directly, then marked",
+       [](Surface* picture, Surface*) {
+         picture->pixels[1] = 0x0777;
+         picture->pixels[8 + 5] = 0;
+         MarkSurfaceWritten(picture);
+       }},
+  };
+  for (const WriteCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestSurfaces surfaces;
+    Surface* picture = surfaces.MakeNumbered(8, 2);
+    picture->pixels[1] = 0;
+    KeyBlack(picture);
+    Surface* scratch = surfaces.Make(2, 1);
+    Surface* dst = surfaces.MakeFilled(8, 2, kGuard);
+    ASSERT_EQ(BltFast(dst, 0, 0, picture, nullptr, DDBLTFAST_SRCCOLORKEY), DD_OK);
+    ASSERT_EQ(PixelAt(dst, 1, 0), kGuard);
+
+    c.write(picture, scratch);
+    ASSERT_NE(PixelAt(picture, 1, 0), 0);
+    ASSERT_EQ(PixelAt(picture, 5, 1), 0);
+    dst->pixels.assign(dst->pixels.size(), kGuard);
+    const Rect right{1, 0, 8, 2};  // a part of the picture as well as the whole
+    ASSERT_EQ(Blt(dst, &right, picture, &right, DDBLT_KEYSRC), DD_OK);
+    EXPECT_EQ(PixelAt(dst, 1, 0), PixelAt(picture, 1, 0));
+    EXPECT_EQ(PixelAt(dst, 5, 1), kGuard);
+    EXPECT_EQ(PixelAt(dst, 6, 1), PixelAt(picture, 6, 1));
+  }
+
+  // A new key is a write too: the old key's pixels show, the new key's do not.
+  TestSurfaces surfaces;
+  Surface* picture = surfaces.MakeNumbered(8, 1);
+  picture->pixels[1] = 0;
+  KeyBlack(picture);
+  Surface* dst = surfaces.MakeFilled(8, 1, kGuard);
+  BltFast(dst, 0, 0, picture, nullptr, DDBLTFAST_SRCCOLORKEY);
+  const ColorKey three{3, 3};
+  SetColorKey(picture, DDCKEY_SRCBLT, &three);
+  dst->pixels.assign(dst->pixels.size(), kGuard);
+  BltFast(dst, 0, 0, picture, nullptr, DDBLTFAST_SRCCOLORKEY);
+  EXPECT_EQ(PixelAt(dst, 1, 0), 0);
+  EXPECT_EQ(PixelAt(dst, 2, 0), kGuard);
 }
 
 TEST(RenderBlit, KeyedCopyWithoutAKeyCopiesEveryPixel) {
