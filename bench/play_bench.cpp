@@ -1,5 +1,5 @@
 // The physics of one play frame at the top speed (seven passes), on a real
-// level with 100 balls, at the speeds the rules give balls. Each case times
+// level with 100 balls, at the speeds a ball can have. Each case times
 // MoveBalls against the same frame with every capsule catch test scanning the
 // whole pool, in turn and from the same states, so the ratio comes from one
 // stretch of machine time. Sound is left out: its cost is the mixer's.
@@ -21,7 +21,7 @@ namespace {
 bool countingAllocations = false;
 size_t allocations = 0;
 
-// Every velocity the rules give a ball (across, down), before walls and bricks
+// Every velocity a ball is given (across, down), before walls and bricks
 // reverse either part: the launch and the paddle zones.
 constexpr double kRuleSpeeds[][2] = {{1.0, -1.0}, {1.6, -0.4}, {1.2, -0.8}, {0.8, -1.2},
                                      {0.4, -1.6}, {0.2, -1.8}, {0.0, -2.0}};
@@ -29,7 +29,7 @@ constexpr int32_t kRuleSpeedCount = sizeof kRuleSpeeds / sizeof kRuleSpeeds[0];
 
 enum class Wall { Right, Left, Ceiling, Corner };
 
-// The ball one step from the wall, moving into it at a speed the rules give.
+// The ball one step from the wall, moving into it at one of those speeds.
 void SendToWall(int32_t slot, Wall wall, int32_t pick) {
   BallPool& balls = game.balls;
   const double* speed = kRuleSpeeds[pick % kRuleSpeedCount];

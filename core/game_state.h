@@ -1,5 +1,5 @@
 // The one record that holds every variable of the game. Every subsystem reads
-// and writes its fields directly; the comments name the rules that change them.
+// and writes its fields directly; the comments say what changes them.
 #pragma once
 #include <cstdint>
 

@@ -5,7 +5,7 @@
 
 namespace {
 
-// Wiring, not game state: filled at start-up and never changed by the rules.
+// Wiring, not game state: filled at start-up and never changed by play.
 void (*deviceReleases[static_cast<int>(DeviceRelease::Count)])() = {};
 
 }  // namespace

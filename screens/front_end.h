@@ -26,9 +26,12 @@ constexpr int32_t kPromptX = 212;
 constexpr int32_t kPromptY = 400;
 constexpr HotSpot kSpaceBarPromptSpot = {212, 428, 395, 415};
 
-// Steps 1 to 4: read the pointer, set the backdrop speed, tile, draw the backdrop.
+// Opens a frame: reads the pointer, sets the backdrop to the front-end speed,
+// covers the frame with blank tiles and draws the backdrop over them.
 void BeginFrontEndFrame(Point* pointer);
-// Steps 5 to 7: clamp the pointer, draw it, present. The clamped point is left in pointer.
+// Closes the frame the screen drew on: keeps the pointer off the right and
+// bottom edges, draws it on top, and presents. The clamped point is left in
+// pointer.
 void EndFrontEndFrame(Point* pointer);
 
 bool IsInHotSpot(const HotSpot& spot, Point point);

@@ -195,7 +195,7 @@ TEST_F(Balls, AllBallsLostLooksOnlyBelowTheCount) {
   EXPECT_EQ(AllBallsLost(), 1);
 }
 
-// Every velocity the rules give a ball: the launch, the paddle zones, and their
+// Every velocity a ball is given: the launch, the paddle zones, and their
 // reversals by walls and bricks.
 constexpr double kRuleSpeeds[][2] = {{1.0, 1.0}, {1.6, 0.4}, {1.2, 0.8}, {0.8, 1.2},
                                      {0.4, 1.6}, {0.2, 1.8}, {0.0, 2.0}};

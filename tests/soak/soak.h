@@ -16,6 +16,6 @@ struct SoakResult {
 // Runs in the current folder, which must hold gfx/, sounds/ and maps/.
 SoakResult RunSoak(uint64_t frames, uint32_t inputSeed);
 
-// The invariants the rules promise between frames, on the game record: the
+// What must hold on the game record between frames, whatever the input: the
 // first one broken, or "". playBegan: a game has reached the play screen.
 std::string CheckInvariants(bool playBegan);
