@@ -2,7 +2,10 @@
 // what a player sees of the system pointer and of the window's place.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -66,6 +69,138 @@ TEST(RealDesktop, SystemPointerHiddenOnTheMenuAndInPlay) {
     ASSERT_TRUE(real.Xdotool({"mousemove", std::to_string(left + 200 * scale), std::to_string(desktop.height / 2)}));
     ASSERT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return showsAt(s, paddle, 200, 450, 16); }, 10s));
     EXPECT_EQ(VisiblePointerPixels(real), 0) << "a system pointer over the play field";
+  }
+}
+
+// A window's inside and the frame its window manager gives it, as the
+// display reports them.
+struct Placed {
+  int x = -1, y = -1, width = -1, height = -1;
+  int left = 0, right = 0, top = 0, bottom = 0;
+  bool Framed() const { return left != 0 || right != 0 || top != 0 || bottom != 0; }
+  bool FrameWithin(int areaWidth, int areaHeight) const {
+    return x - left >= 0 && y - top >= 0 && x + width + right <= areaWidth && y + height + bottom <= areaHeight;
+  }
+};
+
+std::ostream& operator<<(std::ostream& out, const Placed& p) {
+  return out << p.width << " x " << p.height << " at (" << p.x << ", " << p.y << "), frame " << p.left << " "
+             << p.right << " " << p.top << " " << p.bottom;
+}
+
+Placed PlacedOf(RealGame& real, const std::string& id) {
+  const std::string info = real.Query({"xwininfo", "-id", id});
+  auto field = [&](const std::string& name) {
+    const size_t at = info.find(name);
+    return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + name.size());
+  };
+  Placed placed{field("Absolute upper-left X:"), field("Absolute upper-left Y:"), field("Width:"), field("Height:")};
+  const std::string extents = real.Query({"xprop", "-id", id, "_NET_FRAME_EXTENTS"});
+  const size_t equals = extents.find(" = ");
+  if (equals != std::string::npos) {
+    char comma;
+    std::istringstream(extents.substr(equals + 3)) >> placed.left >> comma >> placed.right >> comma >> placed.top >>
+        comma >> placed.bottom;
+  }
+  return placed;
+}
+
+bool WaitForPlace(RealGame& real, const std::string& id, const std::function<bool(const Placed&)>& holds,
+                  Placed* last) {
+  for (auto end = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < end;) {
+    *last = PlacedOf(real, id);
+    if (holds(*last)) return true;
+    std::this_thread::sleep_for(50ms);
+  }
+  return false;
+}
+
+std::string GameWindowId(RealGame& real) {
+  std::string id = real.Query({"xdotool", "search", "--name", "zorpa 1.0"});
+  return id.substr(0, id.find('\n'));
+}
+
+// AltEnterWindow: under a window manager the ordinary window and its frame fit
+// the desktop's usable area, each time it opens, and back from it the game
+// covers the whole desktop from its corner again.
+TEST(RealDesktop, AltEnterWindowFitsItsFrameAndComesBackToTheCorner) {
+  for (const Desktop desktop : {Desktop{1366, 768, true}, Desktop{1920, 1080, true}}) {
+    SCOPED_TRACE(Describe(desktop));
+    RealGame real(desktop.width, desktop.height);
+    ASSERT_TRUE(real.StartWindowManager());
+    Picture logo(real.folder() + "/gfx/zorpa.bmp", 640, 480);
+    ASSERT_TRUE(real.Start());
+    ASSERT_TRUE(real.WaitForWindow(10s));
+    const std::string id = GameWindowId(real);
+    const auto coversTheDesktop = [&](const Placed& p) {
+      return p.x == 0 && p.y == 0 && p.width == desktop.width && p.height == desktop.height && !p.Framed();
+    };
+    // The manager's panel-free desktop is usable whole.
+    const auto fitsFramed = [&](const Placed& p) {
+      return p.Framed() && p.FrameWithin(desktop.width, desktop.height);
+    };
+    Placed placed;
+    ASSERT_TRUE(WaitForPlace(real, id, coversTheDesktop, &placed)) << placed;
+    for (int round = 0; round < 2; ++round) {
+      SCOPED_TRACE("round " + std::to_string(round + 1));
+      ASSERT_TRUE(real.Xdotool({"key", "alt+Return"}));
+      EXPECT_TRUE(WaitForPlace(real, id, fitsFramed, &placed)) << placed;
+      if (desktop.height >= 960 + placed.top + placed.bottom) {
+        EXPECT_EQ(placed.width, 1280);
+        EXPECT_EQ(placed.height, 960);
+      } else {
+        EXPECT_EQ(placed.height + placed.top + placed.bottom, desktop.height) << "not as large as fits: " << placed;
+      }
+      ASSERT_TRUE(real.Xdotool({"key", "alt+Return"}));
+      EXPECT_TRUE(WaitForPlace(real, id, coversTheDesktop, &placed)) << placed;
+    }
+    // The frame shows where it belongs on the desktop: the title's bottom
+    // row, the last of the logo that the menu leaves alone, in full view.
+    const double scale = std::min(desktop.width / 640.0, desktop.height / 480.0);
+    const double shown = scale >= 2 ? std::floor(scale) : scale;
+    const int left = static_cast<int>((desktop.width - 640 * shown) / 2);
+    const int top = static_cast<int>((desktop.height - 480 * shown) / 2);
+    EXPECT_TRUE(real.WaitForScreen(
+        [&](const Screenshot& s) {
+          int matched = 0, compared = 0;
+          for (int x = 1; x < 639; ++x) {
+            const uint32_t colour = logo.At(x, 150);
+            if (colour == 0 || logo.At(x - 1, 150) != colour || logo.At(x + 1, 150) != colour ||
+                logo.At(x, 149) != colour || logo.At(x, 151) != colour)
+              continue;
+            ++compared;
+            matched += s.Pixel(left + static_cast<int>((x + 0.5) * shown), top + static_cast<int>(150.5 * shown)) ==
+                       colour;
+          }
+          return compared > 20 && matched == compared;
+        },
+        10s))
+        << "the title is not where the desktop's frame puts it";
+  }
+}
+
+// AwayGivesWay: switched away from, the game covering the desktop steps aside
+// and the other window shows; switched back, the game shows again.
+TEST(RealDesktop, AwayGivesWayToTheOtherWindowAndComesBack) {
+  RealGame real(640, 480);
+  ASSERT_TRUE(real.StartWindowManager());
+  Picture logo(real.folder() + "/gfx/zorpa.bmp", 640, 480);
+  // Another program's window, of a colour the game never shows there.
+  const uint32_t otherColour = 0x3A5F0B;
+  ASSERT_TRUE(real.RunOnDisplay(
+      {"sh", "-c", "xmessage -bg '#3a5f0b' -geometry 300x200+100+100 'another program' >/dev/null 2>&1 &"}, nullptr));
+  const auto showsOther = [&](const Screenshot& s) { return s.Pixel(250, 200) == otherColour; };
+  ASSERT_TRUE(real.WaitForScreen(showsOther, 10s)) << "the other window did not show";
+  ASSERT_TRUE(real.Start());
+  ASSERT_TRUE(real.WaitForWindow(10s));
+  const auto showsMenu = [&](const Screenshot& s) { return Shows(s, logo, 0, 0, true, 0, 200); };
+  ASSERT_TRUE(real.WaitForScreen(showsMenu, 20s)) << "no menu";
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round + 1));
+    ASSERT_TRUE(real.Xdotool({"key", "alt+Tab"}));
+    EXPECT_TRUE(real.WaitForScreen(showsOther, 10s)) << "the game still covers the window switched to";
+    ASSERT_TRUE(real.Xdotool({"key", "alt+Tab"}));
+    EXPECT_TRUE(real.WaitForScreen(showsMenu, 10s)) << "the game did not come back";
   }
 }
 

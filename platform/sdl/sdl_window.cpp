@@ -23,6 +23,12 @@ constexpr int32_t kPollLeadMs = 2;
 // to cost next to nothing.
 constexpr std::chrono::microseconds kPollNap{200};
 
+// The decorations a window manager puts around the window, in window pixels.
+struct FrameBorders {
+  int top = 0, left = 0, bottom = 0, right = 0;
+  bool Framed() const { return top != 0 || left != 0 || bottom != 0 || right != 0; }
+};
+
 struct WindowState {
   Window window;
   WindowProc registeredProc = nullptr;
@@ -33,7 +39,18 @@ struct WindowState {
   bool hidden = false;        // minimised or unmapped
   bool switchedAway = false;  // the keyboard went to another window
   bool windowed = false;      // an ordinary window rather than the frame covering the desktop
+  bool gaveWay = false;       // minimised and off the top for another window (AwayGivesWay)
+  bool boxShown = false;      // an error box has the keyboard, and the game stays where it is
+  // The window's place after Alt+Enter is settled once the window manager has
+  // framed or unframed it (AltEnterWindow).
+  bool placePending = false;
+  int placeAttempts = 0;
+  FrameBorders lastFrame;  // as the window manager last framed the ordinary window
 };
+
+// A window manager that moves the window elsewhere on every request is not
+// fought for ever.
+constexpr int kPlaceAttempts = 3;
 
 // The ordinary window's first size: twice the frame, so every pixel is even.
 constexpr int kWindowedWidth = 2 * kScreenWidth;
@@ -91,6 +108,120 @@ void SetGameIcon(SDL_Window* window) {
   SDL_FreeSurface(icon);
 }
 
+FrameBorders BordersOf(SDL_Window* window) {
+  FrameBorders borders;
+  if (SDL_GetWindowBordersSize(window, &borders.top, &borders.left, &borders.bottom, &borders.right) != 0)
+    borders = FrameBorders{};
+  return borders;
+}
+
+int DisplayOf(SDL_Window* window) { return std::max(0, SDL_GetWindowDisplayIndex(window)); }
+
+SDL_Rect DesktopOf(SDL_Window* window) {
+  SDL_Rect desktop;
+  if (SDL_GetDisplayBounds(DisplayOf(window), &desktop) != 0) {
+    SDL_GetWindowPosition(window, &desktop.x, &desktop.y);
+    SDL_GetWindowSize(window, &desktop.w, &desktop.h);
+  }
+  return desktop;
+}
+
+SDL_Rect UsableAreaOf(SDL_Window* window) {
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(DisplayOf(window), &usable) != 0) usable = DesktopOf(window);
+  return usable;
+}
+
+// The ordinary window's place: twice the frame, or in the frame's shape as
+// large as fits where that is too big, its decorations counted, centred in
+// the usable area.
+SDL_Rect WindowedPlace(SDL_Window* window, const FrameBorders& frame) {
+  const SDL_Rect usable = UsableAreaOf(window);
+  const int roomWidth = std::max(1, usable.w - frame.left - frame.right);
+  const int roomHeight = std::max(1, usable.h - frame.top - frame.bottom);
+  SDL_Rect place{0, 0, kWindowedWidth, kWindowedHeight};
+  if (roomWidth < place.w || roomHeight < place.h) {
+    const double fit = std::min(roomWidth / double(place.w), roomHeight / double(place.h));
+    place.w = std::max(1, static_cast<int>(place.w * fit));
+    place.h = std::max(1, static_cast<int>(place.h * fit));
+  }
+  place.x = usable.x + (usable.w - place.w - frame.left - frame.right) / 2 + frame.left;
+  place.y = usable.y + (usable.h - place.h - frame.top - frame.bottom) / 2 + frame.top;
+  return place;
+}
+
+// Puts the window's inside at the place, given the frame it has or will have.
+// A window manager puts the frame's corner where a move asks, and SDL takes
+// off the borders it knows of, which lag behind when the frame comes or goes.
+void PlaceWindow(SDL_Window* window, const SDL_Rect& place, const FrameBorders& frame) {
+  const FrameBorders known = BordersOf(window);
+  SDL_SetWindowSize(window, place.w, place.h);
+  SDL_SetWindowPosition(window, place.x - frame.left + known.left, place.y - frame.top + known.top);
+}
+
+bool SameRect(const SDL_Rect& a, const SDL_Rect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
+
+bool Contains(const SDL_Rect& outer, const SDL_Rect& inner) {
+  return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+         inner.y + inner.h <= outer.y + outer.h;
+}
+
+// AltEnterWindow: once the window manager has framed the new window, or taken
+// the frame off the one covering the desktop, the window is put right: the
+// frame and all within the usable area, or the desktop covered from its corner.
+void SettleWindowPlace() {
+  SDL_Window* window = state.window.sdlWindow;
+  if (!state.placePending || window == nullptr) return;
+  const FrameBorders borders = BordersOf(window);
+  SDL_Rect now;
+  SDL_GetWindowPosition(window, &now.x, &now.y);
+  SDL_GetWindowSize(window, &now.w, &now.h);
+  SDL_Rect place;
+  if (state.windowed) {
+    // Without a window manager no frame ever comes, and the first place stands.
+    if (!borders.Framed()) return;
+    state.lastFrame = borders;
+    const SDL_Rect framed{now.x - borders.left, now.y - borders.top, now.w + borders.left + borders.right,
+                          now.h + borders.top + borders.bottom};
+    if (Contains(UsableAreaOf(window), framed)) {
+      state.placePending = false;
+      return;
+    }
+    place = WindowedPlace(window, borders);
+  } else {
+    if (borders.Framed()) return;  // the old frame is still counted
+    place = DesktopOf(window);
+    if (SameRect(now, place)) {
+      state.placePending = false;
+      return;
+    }
+  }
+  if (state.placeAttempts-- <= 0) {
+    state.placePending = false;
+    return;
+  }
+  PlaceWindow(window, place, state.windowed ? borders : FrameBorders{});
+}
+
+// AwayGivesWay: a game covering the desktop that has lost the keyboard steps
+// aside, as an exclusive display does, so the window the player chose shows.
+// Checked after a whole batch of events, so a focus that only flickers while
+// the window changes is not taken for the player switching away.
+void GiveWayWhenAway() {
+  SDL_Window* window = state.window.sdlWindow;
+  if (window == nullptr || state.windowed || state.boxShown) return;
+  const bool focused = (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) != 0;
+  if (state.switchedAway && !focused && !state.gaveWay) {
+    state.gaveWay = true;
+    SDL_SetWindowAlwaysOnTop(window, SDL_FALSE);
+    SDL_MinimizeWindow(window);
+  } else if (state.gaveWay && focused) {
+    state.gaveWay = false;
+    SDL_SetWindowAlwaysOnTop(window, SDL_TRUE);
+    SDL_RaiseWindow(window);
+  }
+}
+
 void TakeWindowEvent(const SDL_WindowEvent& event) {
   switch (event.event) {
     case SDL_WINDOWEVENT_CLOSE: PostGameMessage(WM_DESTROY, 0, 0); break;
@@ -139,6 +270,8 @@ void PumpSdlEvents() {
       default: break;
     }
   }
+  SettleWindowPlace();
+  GiveWayWhenAway();
 }
 
 SDL_Window* GameSdlWindow() { return state.window.sdlWindow; }
@@ -146,34 +279,21 @@ SDL_Window* GameSdlWindow() { return state.window.sdlWindow; }
 void SwitchWindowMode() {
   SDL_Window* window = state.window.sdlWindow;
   if (window == nullptr) return;
-  int displayIndex = SDL_GetWindowDisplayIndex(window);
-  if (displayIndex < 0) displayIndex = 0;
   state.windowed = !state.windowed;
+  state.gaveWay = false;
+  state.placePending = true;
+  state.placeAttempts = kPlaceAttempts;
   if (state.windowed) {
-    // On a desktop too small for it, the window keeps the frame's shape and fits.
-    int width = kWindowedWidth, height = kWindowedHeight;
-    SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(displayIndex, &usable) == 0 && (usable.w < width || usable.h < height)) {
-      const double fit = std::min(usable.w / double(width), usable.h / double(height));
-      width = static_cast<int>(width * fit);
-      height = static_cast<int>(height * fit);
-    }
+    // Sized for the frame the window manager gave it last time; the first
+    // time that is known only once it is framed (SettleWindowPlace).
     SDL_SetWindowAlwaysOnTop(window, SDL_FALSE);
     SDL_SetWindowBordered(window, SDL_TRUE);
     SDL_SetWindowResizable(window, SDL_TRUE);
-    SDL_SetWindowSize(window, width, height);
-    SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED_DISPLAY(displayIndex),
-                          SDL_WINDOWPOS_CENTERED_DISPLAY(displayIndex));
+    PlaceWindow(window, WindowedPlace(window, state.lastFrame), state.lastFrame);
   } else {
-    SDL_Rect desktop;
-    if (SDL_GetDisplayBounds(displayIndex, &desktop) != 0) {
-      SDL_GetWindowPosition(window, &desktop.x, &desktop.y);
-      SDL_GetWindowSize(window, &desktop.w, &desktop.h);
-    }
     SDL_SetWindowResizable(window, SDL_FALSE);
     SDL_SetWindowBordered(window, SDL_FALSE);
-    SDL_SetWindowPosition(window, desktop.x, desktop.y);
-    SDL_SetWindowSize(window, desktop.w, desktop.h);
+    PlaceWindow(window, DesktopOf(window), FrameBorders{});
     SDL_SetWindowAlwaysOnTop(window, SDL_TRUE);
     SDL_RaiseWindow(window);
   }
@@ -291,7 +411,9 @@ int MessageBoxA(Window* owner, const char* text, const char* caption, unsigned) 
   SDL_ShowCursor(SDL_ENABLE);
   const char* driver = SDL_GetCurrentVideoDriver();
   if (driver != nullptr && SDL_strcmp(driver, "x11") == 0) FocusMessageBoxWhenShown(caption);
+  state.boxShown = true;
   int shown = SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, parent);
+  state.boxShown = false;
   SDL_ShowCursor(cursor);
   if (parent != nullptr && !state.windowed) SDL_SetWindowAlwaysOnTop(parent, SDL_TRUE);
   if (shown != 0) std::fprintf(stderr, "%s: %s\n", caption, text);
