@@ -48,37 +48,145 @@ void RunScreenTick() {
 // at which an idle pass finds more than the interval gathered, a pass could
 // only add time, so the loop sleeps instead of spinning; frames run at the
 // readings they would run at in a polling loop.
-void IdleUntilNextPass(uint32_t now) {
+GameWait IdleUntilNextPass(uint32_t now) {
   uint32_t interval = static_cast<uint32_t>(game.frameIntervalMs);
-  if (game.timeAccumulator > interval) return;  // the very next idle pass runs a frame
-  WaitMessageOrClock(now + (interval + 1 - game.timeAccumulator));
+  if (game.timeAccumulator > interval) return GameWait{};  // the very next idle pass runs a frame
+  GameWait wait;
+  wait.kind = GameWaitKind::MessageOrClock;
+  wait.dueTime = now + (interval + 1 - game.timeAccumulator);
+  return wait;
+}
+
+// What a blocking caller does for each wait: the very calls an undriven
+// start-up and main loop make.
+void WaitAsAsked(const GameWait& wait) {
+  switch (wait.kind) {
+    case GameWaitKind::Sleep: Sleep(wait.milliseconds); break;
+    case GameWaitKind::Clock: SleepUntilClock(wait.dueTime); break;
+    case GameWaitKind::MessageOrClock: WaitMessageOrClock(wait.dueTime); break;
+    case GameWaitKind::None:
+    case GameWaitKind::Stopped: break;
+  }
+}
+
+GameWait SleepFor(uint32_t milliseconds) {
+  GameWait wait;
+  wait.kind = GameWaitKind::Sleep;
+  wait.milliseconds = milliseconds;
+  return wait;
+}
+
+// Start-up's steps. Each flush is kFlushPasses passes, each followed by its
+// pause; the start-up pause sits between the two flushes.
+enum StartUpStage : int {
+  kFirstFlush = 0,
+  kOpen = kFirstFlush + kFlushPasses,
+  kPauseEnd,
+  kSecondFlush,
+  kFinished = kSecondFlush + kFlushPasses,
+};
+
+struct Driven {
+  bool startedUp = false;
+  bool stopped = false;
+  StartUpProgress startUp;
+};
+
+Driven driven;
+
+GameWait Stopped(int exitValue) {
+  driven.stopped = true;
+  GameWait wait;
+  wait.kind = GameWaitKind::Stopped;
+  wait.exitValue = exitValue;
+  return wait;
 }
 
 }  // namespace
 
-int GameMain() {
-  if (!StartUp()) return 0;
-  int exitValue = 0;
-  while (RunMainLoopPass(&exitValue)) {
+GameWait AdvanceGame() {
+  if (driven.stopped) return Stopped(0);
+  try {
+    GameWait wait;
+    if (!driven.startedUp) {
+      bool started = false;
+      if (AdvanceStartUp(&driven.startUp, &wait, &started)) return wait;
+      if (!started) return Stopped(0);
+      driven.startedUp = true;
+    }
+    int exitValue = 0;
+    if (!RunMainLoopStep(&exitValue, &wait)) return Stopped(exitValue);
+    return wait;
+  } catch (const GameStopped& stop) {
+    return Stopped(static_cast<int>(stop.exitCode));
   }
-  return exitValue;
+}
+
+int GameMain() {
+  driven = Driven{};
+  while (true) {
+    GameWait wait = AdvanceGame();
+    if (wait.kind == GameWaitKind::Stopped) return wait.exitValue;
+    WaitAsAsked(wait);
+  }
 }
 
 bool StartUp() {
-  FlushInput();
-  SeedRandom(static_cast<uint32_t>(CalendarTimeSeconds()));
-  if (!CreateMainWindow()) return false;
-  if (!InitDirectDraw()) return false;
-  InitDirectSound();
-  LoadImages();
-  for (const EffectFile& effect : kEffectFiles) LoadDirectSound(effect.slot, effect.fileName);
-  StartLevel();
-  WaitMilliseconds(kStartUpPauseMs);
-  FlushInput();
-  return true;
+  StartUpProgress progress;
+  GameWait wait;
+  bool started = false;
+  while (AdvanceStartUp(&progress, &wait, &started)) WaitAsAsked(wait);
+  return started;
+}
+
+bool AdvanceStartUp(StartUpProgress* progress, GameWait* wait, bool* started) {
+  *started = false;
+  int& stage = progress->stage;
+  if (stage < kOpen || (stage >= kSecondFlush && stage < kFinished)) {
+    ReadEveryKeyOnce();
+    ++stage;
+    *wait = SleepFor(kFlushPassMs);
+    return true;
+  }
+  if (stage == kOpen) {
+    DiscardKeyPresses();
+    SeedRandom(static_cast<uint32_t>(CalendarTimeSeconds()));
+    if (!CreateMainWindow()) return false;
+    if (!InitDirectDraw()) return false;
+    InitDirectSound();
+    LoadImages();
+    for (const EffectFile& effect : kEffectFiles) LoadDirectSound(effect.slot, effect.fileName);
+    StartLevel();
+    // WaitMilliseconds, in two steps: the sleep is the caller's.
+    progress->pauseStart = timeGetTime();
+    stage = kPauseEnd;
+    *wait = GameWait{};
+    if (kStartUpPauseMs > 0) {
+      wait->kind = GameWaitKind::Clock;
+      wait->dueTime = progress->pauseStart + static_cast<uint32_t>(kStartUpPauseMs);
+    }
+    return true;
+  }
+  if (stage == kPauseEnd) {
+    PollClockUntil(progress->pauseStart, kStartUpPauseMs);
+    stage = kSecondFlush;
+    *wait = GameWait{};
+    return true;
+  }
+  DiscardKeyPresses();
+  *started = true;
+  return false;
 }
 
 bool RunMainLoopPass(int* exitValue) {
+  GameWait wait;
+  if (!RunMainLoopStep(exitValue, &wait)) return false;
+  WaitAsAsked(wait);
+  return true;
+}
+
+bool RunMainLoopStep(int* exitValue, GameWait* wait) {
+  *wait = GameWait{};
   Message message;
   if (PeekMessageA(&message)) {
     // A pass that handles a message neither reads the clock nor runs a frame.
@@ -105,7 +213,7 @@ bool RunMainLoopPass(int* exitValue) {
   }
   // Taken before the tick ran, so the tick's own time counts toward the next frame.
   game.lastFrameTime = now;
-  IdleUntilNextPass(now);
+  *wait = IdleUntilNextPass(now);
   return true;
 }
 

@@ -1,7 +1,8 @@
 // The window system, input and clock that the game calls, named after the
-// operations it uses. Two backends implement this file: platform/sdl (the real
-// game) and platform/headless (tests). Everything here runs on the one game
-// thread.
+// operations it uses. The platform core (platform/core) implements this file
+// once, over the host interface (platform/host.h) that each host provides:
+// platform/sdl (the real game), platform/headless (tests). Everything here runs
+// on the one game thread.
 #pragma once
 #include <cstdint>
 
@@ -99,9 +100,9 @@ bool RegisterClassA(const WindowClass* windowClass);
 // Start-up creates the one window: borderless, top-most, covering the screen,
 // showing the 640 x 480 frame, with the game's icon (gfx/icon.bmp in the
 // working directory) when that file is there. Alt+Enter, handled by the
-// backend alone, turns it into an ordinary window and back. Returns null when
+// platform alone, turns it into an ordinary window and back. Returns null when
 // no window or display can be had, and also when the only display would show
-// nothing (the backend then says why on standard error); the caller then ends
+// nothing (the host then says why on standard error); the caller then ends
 // without a message of its own.
 Window* CreateWindowExA(const char* className, const char* title, int width, int height);
 
@@ -125,7 +126,8 @@ bool PeekMessageA(Message* message);
 // early and polls the last stretch, so it is never late; it may return early,
 // and the loop then simply asks again.
 void WaitMessageOrClock(uint32_t dueTime);
-// Takes the next message (waiting for one if none is queued). Returns 0 for WM_QUIT.
+// Takes the next message; the main loop calls it only after PeekMessageA said
+// one waits (on an empty queue it takes a WM_NULL). Returns 0 for WM_QUIT.
 int GetMessageA(Message* message);
 void TranslateMessage(const Message* message);
 // Calls the window procedure of the registered class with the message.
@@ -140,9 +142,14 @@ void EndPaint(Window* window);
 // error when no display can show it.
 int MessageBoxA(Window* owner, const char* text, const char* caption, unsigned type);
 
-// Ends the process at once with the given exit value (the headless backend
-// throws HeadlessExit instead, so a test can catch the end).
+// Ends the process at once with the given exit value (the headless host
+// throws HeadlessExit instead, so a test can catch the end). On a host that
+// cannot end the process (a browser page) it throws GameStopped, which the
+// game's entry (AdvanceGame, platform/game_entry.h) turns into its stop.
 [[noreturn]] void ExitProcess(unsigned exitCode);
+struct GameStopped {
+  unsigned exitCode;
+};
 
 // --- Input (polled once per frame by the ticks) ---
 
@@ -158,8 +165,8 @@ int16_t GetKeyState(int virtualKey);
 // and button press made until then is forgotten: key-down messages not yet
 // taken are dropped, a short tap no longer reads down, and a key still held
 // reads up (and sends no repeats) until it is let go and pressed again. So
-// nothing pressed during start-up acts in the game. The headless backend,
-// whose keys and messages are the test's script, does nothing.
+// nothing pressed during start-up acts in the game. Before the window exists
+// there is nothing to forget, and it does nothing.
 void DiscardKeyPresses();
 
 // The main loop calls this once on every frame pass, after the tick (whether
@@ -167,7 +174,7 @@ void DiscardKeyPresses();
 // two frames must still be seen by the polls: its release reaches the key
 // state only after two of these calls have passed since the press, so the
 // ticks of the next two frames read it down. The caller relies on nothing
-// else; the headless backend, whose keys are scripted, does nothing.
+// else. Keys a test scripts (SetKeyHeld, host.h) read as set, with no hold.
 void EndInputFrame();
 
 // The pointer in 640 x 480 frame pixels.

@@ -1,6 +1,7 @@
-// Test control of the headless backend: a clock the test moves, scripted keys,
-// pointer and messages, the last frame shown, recorded message boxes and sound
-// plays. Nothing here sleeps for real or needs a display or audio device.
+// Test control of the headless host: a clock the test moves, scripted keys,
+// pointer and messages, events the test has the host report to the platform
+// core, the last frame shown, recorded message boxes and sound plays. Nothing
+// here sleeps for real or needs a display or audio device.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -10,14 +11,16 @@
 #include "platform/audio.h"
 #include "platform/platform.h"
 
-// What ExitProcess throws on this backend, so a test can see the process end.
+// What ExitProcess throws on this host, so a test can see the process end.
 struct HeadlessExit {
   unsigned exitCode;
 };
 
 // Back to a fresh machine: clock 0 moving 1 ms per read, idle waits that
-// return at once, no keys down, pointer at (0, 0), empty queue, no boxes or plays recorded, display present
-// and not minimised, audio available. Surfaces already made stay as they are.
+// return at once, no keys down, pointer at (0, 0), empty queue, no events
+// pending, a 640 x 480 window not yet opened, no boxes, warps or plays
+// recorded, display present and not minimised, audio available. Surfaces
+// already made stay as they are.
 void HeadlessReset();
 
 void HeadlessSetClock(uint32_t milliseconds);
@@ -37,15 +40,29 @@ void HeadlessSetIdleWait(std::function<void(uint32_t dueTime)> wait);
 // What start-up's seed reads (0 after a reset), so a run's draws are known.
 void HeadlessSetCalendarTime(int64_t seconds);
 
+// The key reads as set from the next poll, with no short-tap hold.
 void HeadlessSetKey(int virtualKey, bool down);
 void HeadlessReleaseAllKeys();
+// The pointer in frame pixels, as given (not clamped).
 void HeadlessSetPointer(int x, int y);
 Point HeadlessPointer();
-// Queues a message for the window, as the window system would.
+// Queues a message for the window, as the window system would; a key-down
+// carries Shift as it reads now.
 void HeadlessPostMessage(uint32_t message, uintptr_t wParam, intptr_t lParam);
 size_t HeadlessQueuedMessages();
 
-// The window is minimised / shown again.
+// Raw events, as a real host reports them: the call (TakeKeyDown and the
+// others of host.h) runs at the host's next poll of its events.
+void HeadlessPendEvent(std::function<void()> event);
+// The window's size in its own pixels, where pending motions are reported.
+void HeadlessSetWindowSize(int width, int height);
+// Where the core has moved the system pointer to, in window pixels, in order.
+const std::vector<Point>& HeadlessWarps();
+// How often Alt+Enter has switched the window's mode.
+uint32_t HeadlessWindowModeSwitches();
+
+// The system says the window is minimised / shown again (the surfaces are
+// not lost by it; HeadlessLoseDisplay does that).
 void HeadlessSetMinimised(bool minimised);
 // The display is lost: every surface reports itself lost until restored.
 void HeadlessLoseDisplay();

@@ -1,33 +1,27 @@
-// The window system, input and clock for tests: everything is scripted by the
-// test through headless.h, nothing waits for real.
+// The headless host, for tests: a machine the test scripts through
+// headless.h, whose clock moves only as the test says; nothing waits for real.
+// Every rule of the platform calls is the platform core's.
 #include <algorithm>
 #include <utility>
 #include <vector>
 
 #include "platform/headless/headless.h"
+#include "platform/host.h"
 #include "platform/platform.h"
 #include "platform/surface.h"
 
-struct Window {
-  WindowProc windowProc = nullptr;
-};
-
 namespace {
 
-constexpr size_t kQueueSize = 1024;
-
 struct HeadlessMachine {
-  Window window;
-  WindowProc registeredProc = nullptr;
   uint32_t clock = 0;
   uint32_t clockStep = 1;
   std::function<void(uint32_t)> idleWait;
   int64_t calendarTime = 0;
-  bool keys[256] = {};
-  Point pointer;
-  Message queue[kQueueSize];
-  size_t queueHead = 0;
-  size_t queueCount = 0;
+  std::vector<std::function<void()>> pendingEvents;
+  int windowWidth = kScreenWidth;
+  int windowHeight = kScreenHeight;
+  std::vector<Point> warps;
+  uint32_t windowModeSwitches = 0;
   bool minimised = false;
   bool failWindow = false;
   bool failDisplay = false;
@@ -57,22 +51,22 @@ constexpr DisplayBackend kHeadlessDisplay = {OpenHeadlessDisplay, PresentHeadles
 }  // namespace
 
 void HeadlessReset() {
-  WindowProc proc = machine.registeredProc;
   machine.clock = 0;
   machine.clockStep = 1;
   machine.idleWait = nullptr;
   machine.calendarTime = 0;
-  std::fill(std::begin(machine.keys), std::end(machine.keys), false);
-  machine.pointer = Point{};
-  machine.queueHead = 0;
-  machine.queueCount = 0;
+  machine.pendingEvents.clear();
+  machine.windowWidth = kScreenWidth;
+  machine.windowHeight = kScreenHeight;
+  machine.warps.clear();
+  machine.windowModeSwitches = 0;
   machine.minimised = false;
   machine.failWindow = false;
   machine.failDisplay = false;
   machine.boxes.clear();
   machine.framesPresented = 0;
   std::fill(machine.lastFrame.begin(), machine.lastFrame.end(), 0);
-  machine.registeredProc = proc;
+  ForgetPlatformState();
   HeadlessResetAudio();
 }
 
@@ -82,18 +76,29 @@ void HeadlessSetClockStep(uint32_t millisecondsPerRead) { machine.clockStep = mi
 uint32_t HeadlessClock() { return machine.clock; }
 void HeadlessSetIdleWait(std::function<void(uint32_t)> wait) { machine.idleWait = std::move(wait); }
 
-void HeadlessSetKey(int virtualKey, bool down) { machine.keys[virtualKey & 0xFF] = down; }
-void HeadlessReleaseAllKeys() { std::fill(std::begin(machine.keys), std::end(machine.keys), false); }
-void HeadlessSetPointer(int x, int y) { machine.pointer = Point{x, y}; }
-Point HeadlessPointer() { return machine.pointer; }
+void HeadlessSetKey(int virtualKey, bool down) { SetKeyHeld(virtualKey, down); }
+void HeadlessReleaseAllKeys() {
+  for (int key = 0; key < 256; ++key) SetKeyHeld(key, false);
+}
+void HeadlessSetPointer(int x, int y) { SetPointerInFrame(x, y); }
+Point HeadlessPointer() {
+  Point point;
+  GetCursorPos(&point);
+  return point;
+}
 
 void HeadlessPostMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
-  if (machine.queueCount == kQueueSize) return;
-  Message& slot = machine.queue[(machine.queueHead + machine.queueCount) % kQueueSize];
-  slot = Message{&machine.window, message, wParam, lParam};
-  ++machine.queueCount;
+  PostWindowMessage(message, wParam, lParam);
 }
-size_t HeadlessQueuedMessages() { return machine.queueCount; }
+size_t HeadlessQueuedMessages() { return QueuedWindowMessages(); }
+
+void HeadlessPendEvent(std::function<void()> event) { machine.pendingEvents.push_back(std::move(event)); }
+void HeadlessSetWindowSize(int width, int height) {
+  machine.windowWidth = width;
+  machine.windowHeight = height;
+}
+const std::vector<Point>& HeadlessWarps() { return machine.warps; }
+uint32_t HeadlessWindowModeSwitches() { return machine.windowModeSwitches; }
 
 void HeadlessSetMinimised(bool minimised) { machine.minimised = minimised; }
 void HeadlessLoseDisplay() { MarkAllSurfacesLost(); }
@@ -104,94 +109,57 @@ const std::vector<std::string>& HeadlessMessageBoxes() { return machine.boxes; }
 uint64_t HeadlessFramesPresented() { return machine.framesPresented; }
 const std::vector<uint16_t>& HeadlessLastFrame() { return machine.lastFrame; }
 
-// --- platform.h ---
+// --- host.h ---
 
-bool RegisterClassA(const WindowClass* windowClass) {
-  machine.registeredProc = windowClass->windowProc;
+bool HostOpenWindow(const char*) { return !machine.failWindow; }
+const DisplayBackend* HostDisplay() { return &kHeadlessDisplay; }
+void HostShowWindow() {}
+void HostFocusWindow() {}
+int HostShowPointer(bool show) { return show ? 0 : -1; }
+
+void HostWindowSize(int* width, int* height) {
+  *width = machine.windowWidth;
+  *height = machine.windowHeight;
+}
+
+bool HostWindowMinimised() { return machine.minimised; }
+void HostSwitchWindowMode() { ++machine.windowModeSwitches; }
+
+bool HostWarpPointer(int windowX, int windowY) {
+  machine.warps.push_back(Point{windowX, windowY});
+  // The test delivers the warp's own motion, if it wants one, as a pending event.
   return true;
 }
 
-Window* CreateWindowExA(const char*, const char*, int, int) {
-  if (machine.failWindow) return nullptr;
-  machine.window.windowProc = machine.registeredProc;
-  UseDisplayBackend(&kHeadlessDisplay);
-  return &machine.window;
+void HostPollEvents() {
+  // Taken out first: an event may pend another, which waits for the next poll.
+  std::vector<std::function<void()>> events;
+  events.swap(machine.pendingEvents);
+  for (const std::function<void()>& event : events) event();
 }
 
-void ShowWindow(Window*, int) {}
-void UpdateWindow(Window*) {}
-void SetFocus(Window*) {}
-int ShowCursor(bool show) { return show ? 0 : -1; }
-bool IsIconic(Window*) { return machine.minimised; }
-
-bool PeekMessageA(Message* message) {
-  if (machine.queueCount == 0) return false;
-  *message = machine.queue[machine.queueHead];
-  return true;
+bool HostWaitForEvent(uint32_t dueTime) {
+  if (machine.idleWait) machine.idleWait(dueTime);
+  return false;
 }
 
-void WaitMessageOrClock(uint32_t dueTime) {
-  if (machine.idleWait && machine.queueCount == 0) machine.idleWait(dueTime);
-}
-
-int GetMessageA(Message* message) {
-  if (machine.queueCount == 0) {
-    *message = Message{&machine.window, WM_NULL, 0, 0};
-    return 1;
-  }
-  *message = machine.queue[machine.queueHead];
-  machine.queueHead = (machine.queueHead + 1) % kQueueSize;
-  --machine.queueCount;
-  return message->message == WM_QUIT ? 0 : 1;
-}
-
-void TranslateMessage(const Message*) {}
-
-intptr_t DispatchMessageA(const Message* message) {
-  Window* window = message->window != nullptr ? message->window : &machine.window;
-  if (window->windowProc == nullptr) return 0;
-  return window->windowProc(window, message->message, message->wParam, message->lParam);
-}
-
-intptr_t DefWindowProcA(Window*, uint32_t, uintptr_t, intptr_t) { return 0; }
-void BeginPaint(Window*) {}
-void EndPaint(Window*) {}
-
-void HeadlessForgetMessageBoxes() { machine.boxes.clear(); }
-
-int MessageBoxA(Window*, const char* text, const char* caption, unsigned) {
-  machine.boxes.push_back(std::string(caption) + ": " + text);
-  return IDOK;
-}
-
-void ExitProcess(unsigned exitCode) { throw HeadlessExit{exitCode}; }
-
-int16_t GetAsyncKeyState(int virtualKey) {
-  return machine.keys[virtualKey & 0xFF] ? static_cast<int16_t>(kKeyDownBit) : 0;
-}
-int16_t GetKeyState(int virtualKey) { return GetAsyncKeyState(virtualKey); }
-
-bool GetCursorPos(Point* point) {
-  *point = machine.pointer;
-  return true;
-}
-
-bool SetCursorPos(int x, int y) {
-  machine.pointer = Point{std::clamp(x, 0, kScreenWidth - 1), std::clamp(y, 0, kScreenHeight - 1)};
-  return true;
-}
-
-uint32_t timeGetTime() {
+uint32_t HostClock() {
   uint32_t now = machine.clock;
   machine.clock += machine.clockStep;
   return now;
 }
 
-void Sleep(uint32_t milliseconds) { machine.clock += milliseconds; }
+void HostSleep(uint32_t milliseconds) { machine.clock += milliseconds; }
 // The polling after it moves the scripted clock, read by read.
-void SleepUntilClock(uint32_t) {}
-int64_t CalendarTimeSeconds() { return machine.calendarTime; }
+void HostSleepUntilClock(uint32_t) {}
+int64_t HostCalendarTime() { return machine.calendarTime; }
 void HeadlessSetCalendarTime(int64_t seconds) { machine.calendarTime = seconds; }
 
-void EndInputFrame() {}
-void DiscardKeyPresses() {}
+void HeadlessForgetMessageBoxes() { machine.boxes.clear(); }
+
+bool HostShowBox(const char* caption, const char* text, bool) {
+  machine.boxes.push_back(std::string(caption) + ": " + text);
+  return true;
+}
+
+void HostExit(unsigned exitCode) { throw HeadlessExit{exitCode}; }

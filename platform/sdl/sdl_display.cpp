@@ -5,18 +5,18 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/host.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/surface.h"
 
 namespace {
 
 // EvenPixels: from twice the frame's size up, the frame is scaled by the
-// largest whole factor that fits, each pixel a square of whole screen pixels.
-// Below that, a whole factor would leave a 640 x 480 frame in a much larger
-// window, so the frame fills it: enlarged to twice its size with nearest
-// sampling, then to the window's scale with linear filtering, which keeps
-// every pixel the same size and softens only its edges.
-constexpr int kSmallestWholeFactor = 2;
+// largest whole factor that fits, each pixel a square of whole screen pixels
+// (FrameViewportIn). Below that, a whole factor would leave a 640 x 480 frame
+// in a much larger window, so the frame fills it: enlarged to twice its size
+// with nearest sampling, then to the window's scale with linear filtering,
+// which keeps every pixel the same size and softens only its edges.
 
 struct DisplayState {
   SDL_Renderer* renderer = nullptr;
@@ -76,29 +76,16 @@ SDL_Texture* DoubledFrame() {
 
 }  // namespace
 
-FrameViewport CurrentFrameViewport() {
-  int windowWidth = kScreenWidth, windowHeight = kScreenHeight;
-  if (GameSdlWindow() != nullptr) SDL_GetWindowSize(GameSdlWindow(), &windowWidth, &windowHeight);
-  double scale = std::min(windowWidth / double(kScreenWidth), windowHeight / double(kScreenHeight));
-  if (scale >= kSmallestWholeFactor) scale = std::floor(scale);
-  FrameViewport viewport;
-  viewport.width = std::max(1, static_cast<int>(std::lround(kScreenWidth * scale)));
-  viewport.height = std::max(1, static_cast<int>(std::lround(kScreenHeight * scale)));
-  viewport.x = (windowWidth - viewport.width) / 2;
-  viewport.y = (windowHeight - viewport.height) / 2;
-  return viewport;
-}
+const DisplayBackend* HostDisplay() { return &kSdlDisplay; }
 
-void ConnectDisplay() { UseDisplayBackend(&kSdlDisplay); }
-
-void RemakeDisplayTexture() {
+void RemakeSdlDisplayTexture() {
   if (display.renderer == nullptr) return;
   if (display.texture != nullptr) SDL_DestroyTexture(display.texture);
   display.texture = MakeFrameTexture(kScreenWidth, kScreenHeight);
   ForgetDoubledTexture();
 }
 
-bool OpenSdlDisplay(Window* window, int width, int height) {
+bool OpenSdlDisplay(Window*, int width, int height) {
   if (display.renderer != nullptr) return true;
   // OpenGL ES 2 takes a streamed frame several times faster than desktop GL
   // where both run in software; any other renderer will do when it is missing.
@@ -106,9 +93,9 @@ bool OpenSdlDisplay(Window* window, int width, int height) {
     SDL_RendererInfo info;
     if (SDL_GetRenderDriverInfo(driver, &info) == 0 && SDL_strcmp(info.name, "opengles2") == 0 &&
         SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr)
-      display.renderer = SDL_CreateRenderer(window->sdlWindow, driver, 0);
+      display.renderer = SDL_CreateRenderer(GameSdlWindow(), driver, 0);
   }
-  if (display.renderer == nullptr) display.renderer = SDL_CreateRenderer(window->sdlWindow, -1, 0);
+  if (display.renderer == nullptr) display.renderer = SDL_CreateRenderer(GameSdlWindow(), -1, 0);
   if (display.renderer == nullptr) {
     std::fprintf(stderr, "zorpa: %s\n", SDL_GetError());
     return false;
@@ -142,7 +129,9 @@ void PresentSdlFrame(const uint16_t* pixels, int width, int height, int pitchPix
     WidenRow(pixels + y * pitchPixels,
              reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(texturePixels) + y * texturePitch), width);
   SDL_UnlockTexture(display.texture);
-  const FrameViewport viewport = CurrentFrameViewport();
+  int windowWidth = kScreenWidth, windowHeight = kScreenHeight;
+  HostWindowSize(&windowWidth, &windowHeight);
+  const FrameViewport viewport = FrameViewportIn(windowWidth, windowHeight);
   const SDL_Rect frame{viewport.x, viewport.y, viewport.width, viewport.height};
   const bool whole = frame.w % kScreenWidth == 0 && frame.h % kScreenHeight == 0;
   SDL_Texture* shown = display.texture;

@@ -1,18 +1,10 @@
 // Keys, the left button and the pointer on SDL2: SDL's key and mouse events
-// kept as the key state and pointer position the game polls once a frame.
-#include <algorithm>
-#include <cmath>
-#include <iterator>
-
+// as the virtual keys and window points the platform core takes.
+#include "platform/host.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_backend.h"
 
 namespace {
-
-// Motion events still queued from before a warp carry the old position; at
-// most this many are dropped while waiting for the warp's own event.
-constexpr int kMaxStaleMotions = 8;
-constexpr int kVirtualKeyCount = 256;
 
 struct KeyMapping {
   SDL_Scancode scancode;
@@ -57,80 +49,11 @@ constexpr KeyMapping kKeyMappings[] = {
     {SDL_SCANCODE_APOSTROPHE, VK_OEM_7},
 };
 
-// ShortTapCounts: a tap shorter than a frame would be missed by the
-// once-a-frame polling, so a release reaches the key state only once this many
-// frames have ended since the press (EndInputFrame).
-constexpr uint64_t kFramesAKeyStaysDown = 2;
-
-// The bit of a key-down message's lParam that says Shift was down when the key
-// went down (the event's own modifier state, not the state at dispatch).
-constexpr intptr_t kShiftDownWithKey = intptr_t{1} << 16;
-
-struct InputState {
-  int virtualKeyOf[SDL_NUM_SCANCODES] = {};
-  Point pointer;  // frame pixels, from the last motion taken
-  bool warpPending = false;
-  int warpWindowX = 0;
-  int warpWindowY = 0;
-  int staleMotions = 0;
-  // Keys and the left button as the events left them, by virtual key; a
-  // count, since two physical keys (both Shifts, both Returns) share one.
-  int heldScancodes[kVirtualKeyCount] = {};
-  bool buttonHeld = false;
-  uint64_t framesEnded = 0;
-  uint64_t pressedAtFrame[kVirtualKeyCount] = {};
-  bool releasePending[kVirtualKeyCount] = {};
-  bool dispatchingKeyDown = false;
-  bool shiftWithKeyDown = false;
-};
-
-InputState input;
-
-// The frame pixel whose sample the window pixel's centre takes when the frame
-// is stretched over the viewport; points over the borders read as the nearest
-// frame pixel.
-int WindowToFrameSpan(int windowPosition, int viewportStart, int viewportSpan, int frameSpan) {
-  int frame = static_cast<int>(std::floor((windowPosition - viewportStart + 0.5) * frameSpan / viewportSpan));
-  return std::clamp(frame, 0, frameSpan - 1);
-}
-
-// The window pixel at the centre of a frame pixel, which maps back onto it.
-int FrameToWindowSpan(int framePosition, int viewportStart, int viewportSpan, int frameSpan) {
-  return viewportStart + static_cast<int>(std::floor((framePosition + 0.5) * viewportSpan / frameSpan));
-}
-
-Point WindowToFrame(int windowX, int windowY) {
-  const FrameViewport viewport = CurrentFrameViewport();
-  return Point{WindowToFrameSpan(windowX, viewport.x, viewport.width, kScreenWidth),
-               WindowToFrameSpan(windowY, viewport.y, viewport.height, kScreenHeight)};
-}
-
-void TakeMotion(int windowX, int windowY) {
-  if (input.warpPending) {
-    if (windowX == input.warpWindowX && windowY == input.warpWindowY) {
-      input.warpPending = false;  // the warp's own event: the pointer is already there
-      return;
-    }
-    if (++input.staleMotions <= kMaxStaleMotions) return;
-    input.warpPending = false;
-  }
-  input.pointer = WindowToFrame(windowX, windowY);
-}
-
-void Press(int virtualKey) {
-  input.pressedAtFrame[virtualKey] = input.framesEnded;
-  input.releasePending[virtualKey] = false;
-}
-
-void Lift(int virtualKey) {
-  if (input.framesEnded < input.pressedAtFrame[virtualKey] + kFramesAKeyStaysDown)
-    input.releasePending[virtualKey] = true;
-}
+int virtualKeyOf[SDL_NUM_SCANCODES] = {};
 
 }  // namespace
 
-void PrepareInput() {
-  int* virtualKeyOf = input.virtualKeyOf;
+void PrepareSdlKeys() {
   for (int scancode = SDL_SCANCODE_A; scancode <= SDL_SCANCODE_Z; ++scancode)
     virtualKeyOf[scancode] = VK_A + (scancode - SDL_SCANCODE_A);
   // SDL orders the digit row 1..9, 0.
@@ -142,102 +65,21 @@ void PrepareInput() {
   for (const KeyMapping& mapping : kKeyMappings) virtualKeyOf[mapping.scancode] = mapping.virtualKey;
 }
 
-bool TakeInputEvent(const SDL_Event& event) {
+bool TakeSdlInputEvent(const SDL_Event& event) {
   switch (event.type) {
     case SDL_KEYDOWN: {
-      int virtualKey = input.virtualKeyOf[event.key.keysym.scancode];
-      if (virtualKey == 0) return true;
-      // AltEnterWindow: the combination belongs to the window alone; no
-      // screen and no name entry sees it, and its key-up finds no key held.
-      if (virtualKey == VK_RETURN && (event.key.keysym.mod & KMOD_ALT) != 0) {
-        if (!event.key.repeat) SwitchWindowMode();
-        return true;
-      }
-      if (event.key.repeat) {
-        // A key held since before DiscardKeyPresses stays silent until pressed again.
-        if (input.heldScancodes[virtualKey] == 0) return true;
-      } else {
-        ++input.heldScancodes[virtualKey];
-        Press(virtualKey);
-      }
-      // ShiftAsTyped: the case of a typed key is fixed when it goes down.
-      intptr_t lParam = (event.key.keysym.mod & KMOD_SHIFT) != 0 ? kShiftDownWithKey : 0;
-      PostGameMessage(WM_KEYDOWN, static_cast<uintptr_t>(virtualKey), lParam);
+      // The event's own modifiers, not the state when the core reads it.
+      const uint16_t mod = event.key.keysym.mod;
+      TakeKeyDown(virtualKeyOf[event.key.keysym.scancode], (mod & KMOD_SHIFT) != 0, (mod & KMOD_ALT) != 0,
+                  event.key.repeat != 0);
       return true;
     }
-    case SDL_KEYUP: {
-      int virtualKey = input.virtualKeyOf[event.key.keysym.scancode];
-      if (virtualKey == 0 || input.heldScancodes[virtualKey] == 0) return true;
-      --input.heldScancodes[virtualKey];
-      if (input.heldScancodes[virtualKey] == 0) Lift(virtualKey);
-      return true;
-    }
+    case SDL_KEYUP: TakeKeyUp(virtualKeyOf[event.key.keysym.scancode]); return true;
     case SDL_MOUSEBUTTONDOWN:
-      if (event.button.button == SDL_BUTTON_LEFT) {
-        input.buttonHeld = true;
-        Press(VK_LBUTTON);
-      }
-      return true;
     case SDL_MOUSEBUTTONUP:
-      if (event.button.button == SDL_BUTTON_LEFT && input.buttonHeld) {
-        input.buttonHeld = false;
-        Lift(VK_LBUTTON);
-      }
+      if (event.button.button == SDL_BUTTON_LEFT) TakeButton(event.type == SDL_MOUSEBUTTONDOWN);
       return true;
-    case SDL_MOUSEMOTION: TakeMotion(event.motion.x, event.motion.y); return true;
+    case SDL_MOUSEMOTION: TakePointerMotion(event.motion.x, event.motion.y); return true;
     default: return false;
   }
-}
-
-void BeginKeyDownDispatch(intptr_t lParam) {
-  input.dispatchingKeyDown = true;
-  input.shiftWithKeyDown = (lParam & kShiftDownWithKey) != 0;
-}
-
-void EndKeyDownDispatch() { input.dispatchingKeyDown = false; }
-
-int16_t GetAsyncKeyState(int virtualKey) {
-  int key = virtualKey & 0xFF;
-  bool down = key == VK_LBUTTON ? input.buttonHeld : input.heldScancodes[key] > 0;
-  if (key == VK_SHIFT && input.dispatchingKeyDown)
-    return input.shiftWithKeyDown ? static_cast<int16_t>(kKeyDownBit) : 0;
-  return down || input.releasePending[key] ? static_cast<int16_t>(kKeyDownBit) : 0;
-}
-
-int16_t GetKeyState(int virtualKey) { return GetAsyncKeyState(virtualKey); }
-
-void DiscardKeyPresses() {
-  // Before the window exists SDL holds no events, and there is nothing to forget.
-  if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return;
-  // StartUpKeysNeverAct: whatever SDL has gathered so far goes too.
-  PumpSdlEvents();
-  DropQueuedMessages(WM_KEYDOWN);
-  std::fill(std::begin(input.heldScancodes), std::end(input.heldScancodes), 0);
-  std::fill(std::begin(input.releasePending), std::end(input.releasePending), false);
-  input.buttonHeld = false;
-}
-
-void EndInputFrame() {
-  ++input.framesEnded;
-  for (int key = 0; key < kVirtualKeyCount; ++key)
-    if (input.releasePending[key] && input.framesEnded >= input.pressedAtFrame[key] + kFramesAKeyStaysDown)
-      input.releasePending[key] = false;
-}
-
-bool GetCursorPos(Point* point) {
-  *point = input.pointer;
-  return true;
-}
-
-bool SetCursorPos(int x, int y) {
-  Point target{std::clamp(x, 0, kScreenWidth - 1), std::clamp(y, 0, kScreenHeight - 1)};
-  const FrameViewport viewport = CurrentFrameViewport();
-  // The centre of the frame pixel, so the point reads back as the same pixel.
-  input.warpWindowX = FrameToWindowSpan(target.x, viewport.x, viewport.width, kScreenWidth);
-  input.warpWindowY = FrameToWindowSpan(target.y, viewport.y, viewport.height, kScreenHeight);
-  input.pointer = target;
-  input.warpPending = true;
-  input.staleMotions = 0;
-  if (GameSdlWindow() != nullptr) SDL_WarpMouseInWindow(GameSdlWindow(), input.warpWindowX, input.warpWindowY);
-  return true;
 }

@@ -1,6 +1,7 @@
-// The window, its messages and the clock on SDL2. SDL's events are read here
-// and turned into the game's messages; key, button and motion events go on to
-// the input part, render resets to the display part.
+// The SDL host: the window, its events and the clock on SDL2. SDL's events
+// are read here and handed to the platform core: key, button and motion events
+// through the key table (sdl_input.cpp), window events as the core's own,
+// render resets to the display part as well.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <ctime>
 #include <thread>
 
+#include "platform/host.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/sdl_box_focus.h"
@@ -15,7 +17,6 @@
 
 namespace {
 
-constexpr size_t kQueueSize = 256;
 // A timed wait on the system can end a little after the time asked for, so
 // waits for a clock reading end this long before it and poll the rest.
 constexpr int32_t kPollLeadMs = 2;
@@ -29,15 +30,11 @@ struct FrameBorders {
   bool Framed() const { return top != 0 || left != 0 || bottom != 0 || right != 0; }
 };
 
-struct WindowState {
-  Window window;
-  WindowProc registeredProc = nullptr;
-  Message queue[kQueueSize];
-  size_t queueHead = 0;
-  size_t queueCount = 0;
-  // Why the player cannot see or reach the game now (DisplayLostWhileAway).
-  bool hidden = false;        // minimised or unmapped
-  bool switchedAway = false;  // the keyboard went to another window
+struct HostWindow {
+  SDL_Window* sdlWindow = nullptr;
+  // The keyboard went to another window and has not come back (as the core
+  // counts it, DisplayLostWhileAway); only for stepping aside (AwayGivesWay).
+  bool switchedAway = false;
   bool windowed = false;      // an ordinary window rather than the frame covering the desktop
   bool gaveWay = false;       // minimised and off the top for another window (AwayGivesWay)
   bool boxShown = false;      // an error box has the keyboard, and the game stays where it is
@@ -56,7 +53,7 @@ constexpr int kPlaceAttempts = 3;
 constexpr int kWindowedWidth = 2 * kScreenWidth;
 constexpr int kWindowedHeight = 2 * kScreenHeight;
 
-WindowState state;
+HostWindow state;
 
 // Video drivers that show nothing. SDL falls back to one of them when no
 // display can be reached, and the game would then run unseen.
@@ -170,7 +167,7 @@ bool Contains(const SDL_Rect& outer, const SDL_Rect& inner) {
 // the frame off the one covering the desktop, the window is put right: the
 // frame and all within the usable area, or the desktop covered from its corner.
 void SettleWindowPlace() {
-  SDL_Window* window = state.window.sdlWindow;
+  SDL_Window* window = state.sdlWindow;
   if (!state.placePending || window == nullptr) return;
   const FrameBorders borders = BordersOf(window);
   SDL_Rect now;
@@ -208,7 +205,7 @@ void SettleWindowPlace() {
 // Checked after a whole batch of events, so a focus that only flickers while
 // the window changes is not taken for the player switching away.
 void GiveWayWhenAway() {
-  SDL_Window* window = state.window.sdlWindow;
+  SDL_Window* window = state.sdlWindow;
   if (window == nullptr || state.windowed || state.boxShown) return;
   const bool focused = (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) != 0;
   if (state.switchedAway && !focused && !state.gaveWay) {
@@ -222,50 +219,44 @@ void GiveWayWhenAway() {
   }
 }
 
-void TakeWindowEvent(const SDL_WindowEvent& event) {
+void TakeSdlWindowEvent(const SDL_WindowEvent& event) {
   switch (event.event) {
-    case SDL_WINDOWEVENT_CLOSE: PostGameMessage(WM_DESTROY, 0, 0); break;
-    case SDL_WINDOWEVENT_EXPOSED: PostGameMessage(WM_PAINT, 0, 0); break;
-    // DisplayLostWhileAway: as an exclusive display is lost when the player
-    // switches away, the surfaces are lost the moment the window is hidden,
-    // minimised or loses the keyboard, so no tick runs unseen; the window
-    // reads as minimised until it is back, and the loop then restores them.
+    case SDL_WINDOWEVENT_CLOSE: TakeWindowEvent(WindowEvent::CloseAsked); break;
+    case SDL_WINDOWEVENT_EXPOSED: TakeWindowEvent(WindowEvent::Exposed); break;
     case SDL_WINDOWEVENT_MINIMIZED:
-    case SDL_WINDOWEVENT_HIDDEN:
-      state.hidden = true;
-      MarkAllSurfacesLost();
-      break;
+    case SDL_WINDOWEVENT_HIDDEN: TakeWindowEvent(WindowEvent::Hidden); break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
       state.switchedAway = true;
-      MarkAllSurfacesLost();
+      TakeWindowEvent(WindowEvent::FocusLost);
       break;
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_SHOWN:
     case SDL_WINDOWEVENT_MAXIMIZED:
-      // Shown again, the window is in front of the player; a desktop gives it
-      // the keyboard with it, and without a window manager nothing else would.
-      state.hidden = false;
       state.switchedAway = false;
+      TakeWindowEvent(WindowEvent::Shown);
       break;
-    case SDL_WINDOWEVENT_FOCUS_GAINED: state.switchedAway = false; break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      state.switchedAway = false;
+      TakeWindowEvent(WindowEvent::FocusGained);
+      break;
     default: break;
   }
 }
 
 }  // namespace
 
-void PumpSdlEvents() {
+void HostPollEvents() {
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
-    if (TakeInputEvent(event)) continue;
+    if (TakeSdlInputEvent(event)) continue;
     switch (event.type) {
-      case SDL_QUIT: PostGameMessage(WM_DESTROY, 0, 0); break;
-      case SDL_WINDOWEVENT: TakeWindowEvent(event.window); break;
-      case SDL_RENDER_TARGETS_RESET: MarkAllSurfacesLost(); break;
+      case SDL_QUIT: TakeWindowEvent(WindowEvent::CloseAsked); break;
+      case SDL_WINDOWEVENT: TakeSdlWindowEvent(event.window); break;
+      case SDL_RENDER_TARGETS_RESET: TakeWindowEvent(WindowEvent::DisplayLost); break;
       case SDL_RENDER_DEVICE_RESET:
         // The texture went with the device; make it again for the restored frames.
-        RemakeDisplayTexture();
-        MarkAllSurfacesLost();
+        RemakeSdlDisplayTexture();
+        TakeWindowEvent(WindowEvent::DisplayLost);
         break;
       default: break;
     }
@@ -274,10 +265,10 @@ void PumpSdlEvents() {
   GiveWayWhenAway();
 }
 
-SDL_Window* GameSdlWindow() { return state.window.sdlWindow; }
+SDL_Window* GameSdlWindow() { return state.sdlWindow; }
 
-void SwitchWindowMode() {
-  SDL_Window* window = state.window.sdlWindow;
+void HostSwitchWindowMode() {
+  SDL_Window* window = state.sdlWindow;
   if (window == nullptr) return;
   state.windowed = !state.windowed;
   state.gaveWay = false;
@@ -299,111 +290,57 @@ void SwitchWindowMode() {
   }
 }
 
-void PostGameMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
-  if (state.queueCount == kQueueSize) return;
-  state.queue[(state.queueHead + state.queueCount) % kQueueSize] = Message{&state.window, message, wParam, lParam};
-  ++state.queueCount;
-}
-
-void DropQueuedMessages(uint32_t message) {
-  size_t kept = 0;
-  for (size_t i = 0; i < state.queueCount; ++i) {
-    const Message& queued = state.queue[(state.queueHead + i) % kQueueSize];
-    if (queued.message != message) state.queue[(state.queueHead + kept++) % kQueueSize] = queued;
-  }
-  state.queueCount = kept;
-}
-
-bool RegisterClassA(const WindowClass* windowClass) {
-  state.registeredProc = windowClass->windowProc;
-  // The class asks for its icon by a name no resource carries; the window
-  // takes the game's icon from its picture file instead (SetGameIcon).
-  return true;
-}
-
-Window* CreateWindowExA(const char*, const char* title, int width, int height) {
+bool HostOpenWindow(const char* title) {
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     std::fprintf(stderr, "zorpa: %s\n", SDL_GetError());
-    return nullptr;
+    return false;
   }
   if (NoVisibleDisplay()) {
     SayWhyNoDisplay();
     SDL_Quit();
-    return nullptr;
+    return false;
   }
-  PrepareInput();
-  SDL_Rect desktop{0, 0, width, height};
-  if (SDL_GetDisplayBounds(0, &desktop) != 0) desktop = SDL_Rect{0, 0, width, height};
-  state.window.sdlWindow = SDL_CreateWindow(title, desktop.x, desktop.y, desktop.w, desktop.h,
-                                            SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_HIDDEN);
-  if (state.window.sdlWindow == nullptr) {
+  PrepareSdlKeys();
+  SDL_Rect desktop{0, 0, kScreenWidth, kScreenHeight};
+  if (SDL_GetDisplayBounds(0, &desktop) != 0) desktop = SDL_Rect{0, 0, kScreenWidth, kScreenHeight};
+  state.sdlWindow = SDL_CreateWindow(title, desktop.x, desktop.y, desktop.w, desktop.h,
+                                     SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_HIDDEN);
+  if (state.sdlWindow == nullptr) {
     std::fprintf(stderr, "zorpa: %s\n", SDL_GetError());
-    return nullptr;
+    return false;
   }
-  SetGameIcon(state.window.sdlWindow);
-  state.window.windowProc = state.registeredProc;
-  ConnectDisplay();
-  return &state.window;
-}
-
-void ShowWindow(Window* window, int) { SDL_ShowWindow(window->sdlWindow); }
-void UpdateWindow(Window*) { PumpSdlEvents(); }
-void SetFocus(Window* window) { SDL_RaiseWindow(window->sdlWindow); }
-int ShowCursor(bool show) { return SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
-
-bool IsIconic(Window* window) {
-  return state.hidden || state.switchedAway || (SDL_GetWindowFlags(window->sdlWindow) & SDL_WINDOW_MINIMIZED) != 0;
-}
-
-bool PeekMessageA(Message* message) {
-  PumpSdlEvents();
-  if (state.queueCount == 0) return false;
-  *message = state.queue[state.queueHead];
+  SetGameIcon(state.sdlWindow);
   return true;
 }
 
-void WaitMessageOrClock(uint32_t dueTime) {
-  while (true) {
-    PumpSdlEvents();
-    if (state.queueCount > 0) return;
-    const int32_t left = static_cast<int32_t>(dueTime - SDL_GetTicks());
-    if (left <= 0) return;
-    // Blocks on the display connection; an event of any kind ends it early.
-    if (left > kPollLeadMs) SDL_WaitEventTimeout(nullptr, left - kPollLeadMs);
-    else std::this_thread::sleep_for(kPollNap);
-  }
+void HostShowWindow() { SDL_ShowWindow(state.sdlWindow); }
+void HostFocusWindow() { SDL_RaiseWindow(state.sdlWindow); }
+int HostShowPointer(bool show) { return SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
+
+void HostWindowSize(int* width, int* height) {
+  if (state.sdlWindow != nullptr) SDL_GetWindowSize(state.sdlWindow, width, height);
 }
 
-int GetMessageA(Message* message) {
-  while (state.queueCount == 0) {
-    SDL_WaitEventTimeout(nullptr, 10);
-    PumpSdlEvents();
-  }
-  *message = state.queue[state.queueHead];
-  state.queueHead = (state.queueHead + 1) % kQueueSize;
-  --state.queueCount;
-  return message->message == WM_QUIT ? 0 : 1;
+bool HostWindowMinimised() {
+  return state.sdlWindow != nullptr && (SDL_GetWindowFlags(state.sdlWindow) & SDL_WINDOW_MINIMIZED) != 0;
 }
 
-void TranslateMessage(const Message*) {}
-
-intptr_t DispatchMessageA(const Message* message) {
-  Window* window = message->window;
-  if (window == nullptr || window->windowProc == nullptr) return 0;
-  if (message->message != WM_KEYDOWN)
-    return window->windowProc(window, message->message, message->wParam, message->lParam);
-  BeginKeyDownDispatch(message->lParam);
-  intptr_t result = window->windowProc(window, message->message, message->wParam, message->lParam);
-  EndKeyDownDispatch();
-  return result;
+bool HostWarpPointer(int windowX, int windowY) {
+  SDL_WarpMouseInWindow(state.sdlWindow, windowX, windowY);
+  return true;
 }
 
-intptr_t DefWindowProcA(Window*, uint32_t, uintptr_t, intptr_t) { return 0; }
-void BeginPaint(Window*) {}
-void EndPaint(Window*) {}
+bool HostWaitForEvent(uint32_t dueTime) {
+  const int32_t left = static_cast<int32_t>(dueTime - SDL_GetTicks());
+  if (left <= 0) return false;
+  // Blocks on the display connection; an event of any kind ends it early.
+  if (left > kPollLeadMs) SDL_WaitEventTimeout(nullptr, left - kPollLeadMs);
+  else std::this_thread::sleep_for(kPollNap);
+  return true;
+}
 
-int MessageBoxA(Window* owner, const char* text, const char* caption, unsigned) {
-  SDL_Window* parent = owner != nullptr ? owner->sdlWindow : nullptr;
+bool HostShowBox(const char* caption, const char* text, bool owned) {
+  SDL_Window* parent = owned ? state.sdlWindow : nullptr;
   // A box under a top-most window would never be seen, and one without a
   // visible pointer could hardly be clicked.
   if (parent != nullptr) SDL_SetWindowAlwaysOnTop(parent, SDL_FALSE);
@@ -416,20 +353,19 @@ int MessageBoxA(Window* owner, const char* text, const char* caption, unsigned) 
   state.boxShown = false;
   SDL_ShowCursor(cursor);
   if (parent != nullptr && !state.windowed) SDL_SetWindowAlwaysOnTop(parent, SDL_TRUE);
-  if (shown != 0) std::fprintf(stderr, "%s: %s\n", caption, text);
-  return IDOK;
+  return shown == 0;
 }
 
-void ExitProcess(unsigned exitCode) {
+void HostExit(unsigned exitCode) {
   SDL_Quit();
   std::exit(static_cast<int>(exitCode));
 }
 
-uint32_t timeGetTime() { return SDL_GetTicks(); }
-int64_t CalendarTimeSeconds() { return static_cast<int64_t>(std::time(nullptr)); }
-void Sleep(uint32_t milliseconds) { SDL_Delay(milliseconds); }
+uint32_t HostClock() { return SDL_GetTicks(); }
+int64_t HostCalendarTime() { return static_cast<int64_t>(std::time(nullptr)); }
+void HostSleep(uint32_t milliseconds) { SDL_Delay(milliseconds); }
 
-void SleepUntilClock(uint32_t dueTime) {
+void HostSleepUntilClock(uint32_t dueTime) {
   const int32_t left = static_cast<int32_t>(dueTime - SDL_GetTicks());
   if (left > kPollLeadMs) SDL_Delay(static_cast<uint32_t>(left - kPollLeadMs));
 }

@@ -1,3 +1,0 @@
-#include "app/main_loop.h"
-
-int main() { return GameMain(); }

@@ -1,0 +1,122 @@
+// The host interface: what the platform core (platform/core) needs of the
+// system it runs on, and what it takes from it. The calls of platform.h are
+// written once in the core, over these; a host (platform/sdl, platform/headless,
+// and any other) implements the Host* calls and reports what the system does
+// through the Take* calls, and holds nothing else: every rule of the game's
+// platform calls lives in the core. Everything runs on the one game thread.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/platform.h"
+
+struct DisplayBackend;
+
+// --- What a host provides (the core calls these) ---
+
+// CreateWindowExA: opens the system, then the one game window, hidden,
+// covering the desktop, with the game's icon. False when no window can be had,
+// or only one nobody would see; the host has then said why on standard error.
+bool HostOpenWindow(const char* title);
+// The screen the surfaces show frames on (surface.h); asked once the window is open.
+const DisplayBackend* HostDisplay();
+// ShowWindow and SetFocus: the window is shown, then raised with the keyboard.
+void HostShowWindow();
+void HostFocusWindow();
+// ShowCursor: the system pointer shown or hidden over the window; the answer
+// is passed back to the game, which ignores it.
+int HostShowPointer(bool show);
+// The window's size in its own pixels, where pointer motion is reported
+// (frame size before the window exists).
+void HostWindowSize(int* width, int* height);
+// True while the system itself says the window is minimised.
+bool HostWindowMinimised();
+// Alt+Enter: the window from covering the desktop to an ordinary one and back.
+void HostSwitchWindowMode();
+// Moves the system pointer to a point of the window. True when the move will
+// be reported back as a motion of its own (TakePointerMotion), which the core
+// then skips; false when the system cannot move the pointer.
+bool HostWarpPointer(int windowX, int windowY);
+
+// Hands every event the system holds now to the core, through the Take*
+// calls below, in the order they happened. Never blocks.
+void HostPollEvents();
+// Blocks until an event may be waiting or the clock reads `dueTime`
+// (difference modulo 2^32), whichever is first; it may return early. False,
+// without waiting, once the clock has reached `dueTime`, or when nothing can
+// arrive by waiting (a scripted host). The core polls after each return.
+bool HostWaitForEvent(uint32_t dueTime);
+
+// timeGetTime: a 32-bit millisecond clock that only moves forward and wraps.
+uint32_t HostClock();
+// Sleep: lets that many milliseconds pass, looking at nothing.
+void HostSleep(uint32_t milliseconds);
+// SleepUntilClock: sleeps until shortly before the clock reads `dueTime`,
+// never past it, so polling the clock after it still ends on that reading.
+void HostSleepUntilClock(uint32_t dueTime);
+// CalendarTimeSeconds: the calendar time in whole seconds.
+int64_t HostCalendarTime();
+
+// MessageBoxA: a modal box with one OK button, owned by the game window when
+// `owned`; returns when the player has dismissed it. False when no box could
+// be shown (the core then writes the text to standard error).
+bool HostShowBox(const char* caption, const char* text, bool owned);
+// ExitProcess: ends the process with the value. A host that cannot end the
+// process (a page in a browser) releases what it holds and returns; the core
+// then unwinds to the host's driver with GameStopped (platform.h).
+void HostExit(unsigned exitCode);
+
+// --- What the core takes from a host (inside HostPollEvents) ---
+
+// A key went down, as a virtual key of a US keyboard; `repeat` for the
+// system's auto-repeat of a held key. Shift and Alt as they were with it.
+void TakeKeyDown(int virtualKey, bool shiftDown, bool altDown, bool repeat);
+void TakeKeyUp(int virtualKey);
+// The left button.
+void TakeButton(bool down);
+// The pointer moved to a point of the window, in window pixels.
+void TakePointerMotion(int windowX, int windowY);
+
+enum class WindowEvent {
+  CloseAsked,   // the close button, or the desktop asks the game to quit
+  Exposed,      // the window must be painted again
+  Hidden,       // minimised or unmapped
+  Shown,        // shown, restored or maximised: in front of the player again
+  FocusLost,    // the keyboard went to another window
+  FocusGained,  // the keyboard is back
+  DisplayLost,  // the system took the frames' memory (a reset render device)
+};
+void TakeWindowEvent(WindowEvent event);
+
+// --- For a host whose input is a script rather than events (tests) ---
+
+// The key or button reads exactly as set from the next poll: no short-tap
+// hold, no repeats.
+void SetKeyHeld(int virtualKey, bool down);
+// The pointer in frame pixels, as given (not clamped).
+void SetPointerInFrame(int x, int y);
+// Queues a message for the game window. A key-down carries Shift as it reads
+// now, as a key typed this moment would.
+void PostWindowMessage(uint32_t message, uintptr_t wParam, intptr_t lParam);
+size_t QueuedWindowMessages();
+// Back to a process that has opened no window: no messages, keys up, pointer
+// at (0, 0), the window in front of the player. The registered class stays.
+void ForgetPlatformState();
+
+// --- Shared geometry, for the host's present and the core's pointer mapping ---
+
+// Where the 640 x 480 frame lies in a window of that size, in window pixels:
+// centred, black around, from twice the frame's size up by the largest whole
+// factor that fits, below that as large as fits (EvenPixels). The one geometry
+// that both the present and the pointer mapping use, so a point on the screen
+// always maps to the frame pixel shown under it.
+struct FrameViewport {
+  int x = 0;
+  int y = 0;
+  int width = kScreenWidth;
+  int height = kScreenHeight;
+};
+FrameViewport FrameViewportIn(int windowWidth, int windowHeight);
+// The smallest whole factor the frame is scaled by; below it the viewport is
+// filled by filtering (EvenPixels).
+constexpr int kSmallestWholeFactor = 2;
