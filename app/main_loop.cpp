@@ -122,8 +122,10 @@ GameWait AdvanceGame() {
   }
 }
 
+void RestartAdvanceGame() { driven = Driven{}; }
+
 int GameMain() {
-  driven = Driven{};
+  RestartAdvanceGame();
   while (true) {
     GameWait wait = AdvanceGame();
     if (wait.kind == GameWaitKind::Stopped) return wait.exitValue;

@@ -10,7 +10,10 @@ constexpr const char* kWindowTitle = "zorpa 1.0";
 constexpr const char* kIconName = "zo.ico";
 
 // GameMain and AdvanceGame (platform/game_entry.h) run start-up, then the
-// main loop until the quit message.
+// main loop until the quit message. The next AdvanceGame after this starts
+// the game from the beginning (GameMain calls it first; so do tests that run
+// the game again in one process).
+void RestartAdvanceGame();
 
 // Start-up steps, in order, up to (not including) the main loop, with their
 // pauses slept through. Returns false when the window or the display cannot

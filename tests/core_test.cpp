@@ -292,6 +292,39 @@ TEST(StartUp, TakesAboutThreeSecondsAndLeavesTheMenuFirst) {
   EXPECT_NE(game.backBuffer, nullptr);
 }
 
+// A host that cannot block advances the game itself and does each wait: the
+// game asks for the very pauses StartUp sleeps through, in order, and ends up
+// where StartUp does; a quit then returns to that host instead of ending it.
+TEST(StartUp, DrivenByItsHostWaitsAsTheBlockingOneSleepsAndStopsBackToIt) {
+  ScratchFolder scratch;
+  HeadlessReset();
+  HeadlessSetExitReturns(true);
+  game = GameState{};
+  RestartAdvanceGame();
+  std::vector<GameWaitKind> waits;
+  GameWait wait;
+  do {
+    wait = AdvanceGame();
+    waits.push_back(wait.kind);
+    if (wait.kind == GameWaitKind::Sleep) Sleep(wait.milliseconds);
+    if (wait.kind == GameWaitKind::Clock) {
+      EXPECT_EQ(wait.dueTime - timeGetTime(), 999u);
+    }
+  } while (wait.kind != GameWaitKind::MessageOrClock && waits.size() < 20);
+  using enum GameWaitKind;
+  EXPECT_EQ(waits, (std::vector<GameWaitKind>{Sleep, Sleep, Clock, None, Sleep, Sleep, None, MessageOrClock}));
+  EXPECT_GE(game.lastFrameTime, 3000u);
+  EXPECT_LT(game.lastFrameTime, 3100u);
+  EXPECT_EQ(game.screen, Screen::Menu);
+
+  HeadlessPostMessage(WM_KEYDOWN, VK_ESCAPE, 0);
+  wait = AdvanceGame();
+  EXPECT_EQ(wait.kind, GameWaitKind::Stopped);
+  EXPECT_EQ(wait.exitValue, 0);
+  EXPECT_EQ(AdvanceGame().kind, GameWaitKind::Stopped);
+  HeadlessReset();
+}
+
 TEST(StartUp, EndsWithoutAMessageWhenNoWindowOrDisplay) {
   ScratchFolder scratch;
   for (int failing = 0; failing < 2; ++failing) {

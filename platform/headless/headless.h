@@ -15,6 +15,9 @@
 struct HeadlessExit {
   unsigned exitCode;
 };
+// The host cannot end the process, as in a browser page: its exit returns,
+// and ExitProcess stops the game through GameStopped instead.
+void HeadlessSetExitReturns(bool returns);
 
 // Back to a fresh machine: clock 0 moving 1 ms per read, idle waits that
 // return at once, no keys down, pointer at (0, 0), empty queue, no events

@@ -23,6 +23,7 @@ struct HeadlessMachine {
   std::vector<Point> warps;
   uint32_t windowModeSwitches = 0;
   bool minimised = false;
+  bool exitReturns = false;
   bool failWindow = false;
   bool failDisplay = false;
   std::vector<std::string> boxes;
@@ -61,6 +62,7 @@ void HeadlessReset() {
   machine.warps.clear();
   machine.windowModeSwitches = 0;
   machine.minimised = false;
+  machine.exitReturns = false;
   machine.failWindow = false;
   machine.failDisplay = false;
   machine.boxes.clear();
@@ -162,4 +164,8 @@ bool HostShowBox(const char* caption, const char* text, bool) {
   return true;
 }
 
-void HostExit(unsigned exitCode) { throw HeadlessExit{exitCode}; }
+void HeadlessSetExitReturns(bool returns) { machine.exitReturns = returns; }
+
+void HostExit(unsigned exitCode) {
+  if (!machine.exitReturns) throw HeadlessExit{exitCode};
+}
