@@ -87,13 +87,16 @@ SOAK_FRAMES ?= 1000000
 soak: build
 	@d=$$(mktemp -d) && cp -r $(BUILD)/run/. $$d/ && (cd $$d && $(CURDIR)/$(BUILD)/tests/zorpa_soak $(SOAK_FRAMES)); s=$$?; rm -rf $$d; exit $$s
 
-# Every level played by an autopilot and by a weaker player over LEVEL_SEEDS
-# seeds: how long each takes and how often the weaker player clears it.
+# Every level (or LEVEL_FROM to LEVEL_TO) played by an autopilot and by three
+# players of different skill over LEVEL_SEEDS seeds: how long each takes and
+# how often each player clears it.
 LEVEL_SEEDS ?= 10
+LEVEL_FROM ?= 1
+LEVEL_TO ?= 30
 level-report: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target zorpa_level_report
 	@d=$$(mktemp -d) && cp -r $(BUILD)/run/. $$d/ && (cd $$d && $(CURDIR)/$(BUILD)/tools/zorpa_level_report \
-	  $(CURDIR)/data/levels.txt $(LEVEL_SEEDS) $(JOBS)); s=$$?; rm -rf $$d; exit $$s
+	  $(CURDIR)/data/levels.txt $(LEVEL_SEEDS) $(JOBS) $(LEVEL_FROM) $(LEVEL_TO)); s=$$?; rm -rf $$d; exit $$s
 
 # Each reader of outside data, and play from a fuzzed map and input, under
 # libFuzzer for FUZZ_SECONDS, or FUZZ_RUNS inputs when that is set (FUZZ_WORKERS

@@ -1,24 +1,28 @@
-// Plays every level through the headless game with two scripted players over
-// a run of seeds and prints, per level, how long it takes and how often the
-// weaker player gets through, so the levels can be ordered by difficulty.
+// Plays every level through the headless game with an autopilot and three
+// players of different skill over a run of seeds and prints, per level and
+// player, how long it takes and how often the player gets through, so the
+// levels can be ordered by difficulty for players of every skill.
 // Run it in a folder holding gfx/, sounds/ and maps/.
 //
-//   zorpa_level_report [LEVELS_TXT [SEEDS [WORKERS]]]
+//   zorpa_level_report [LEVELS_TXT [SEEDS [WORKERS [FIRST LAST]]]]
 //
-// LEVELS_TXT (data/levels.txt) only gives the levels their names.
+// LEVELS_TXT (data/levels.txt) only gives the levels their names; FIRST and
+// LAST limit the report to those levels, for a quicker look at a few.
 //
 // The players:
 //   autopilot  every frame, the pointer under the lowest falling ball, the
 //              point of contact moving along the paddle now and then so the
 //              balls leave at every angle.
-//   weaker     every 105 ms only, the pointer under the lowest falling ball
-//              with an error of up to 24 pixels either way.
+//   better     every 85 ms, the pointer under the lowest falling ball with an
+//              error of up to 20 pixels either way.
+//   weaker     every 105 ms, up to 24 pixels off.
+//   clumsier   every 130 ms, up to 28 pixels off.
 // Each play starts the level as a fresh game would reach it: 3 lives, regular
 // speed, no capsules falling, and goes on until the last brick is gone, the
 // game is over or the time cap passes; times are the game's own clock.
 // A clear, for the clear rate, is the last brick gone within the time cap
 // without a life lost (some ball of the first seven, or of those capsules
-// added, still in play); the weaker player's times count the spare lives too.
+// added, still in play); the players' times count the spare lives too.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,8 +45,6 @@
 namespace {
 
 constexpr uint32_t kTimeCapMs = 5 * 60 * 1000;
-constexpr uint32_t kWeakerIntervalMs = 105;
-constexpr int kWeakerError = 24;
 constexpr int kPointerY = 440;
 // A ball under the paddle's middle: the paddle is 64 wide, the ball 8.
 constexpr int kMiddleOffset = (kPaddleWidth - kBallSize) / 2;
@@ -50,7 +52,16 @@ constexpr int kMiddleOffset = (kPaddleWidth - kBallSize) / 2;
 constexpr int kEndBricks = 3;
 constexpr int64_t kFirstSeed = 1000;
 
-enum class Player { Autopilot, Weaker };
+enum class Player { Autopilot, Better, Weaker, Clumsier };
+constexpr int kPlayers = 4;
+
+// How often each player looks, and how far off the pointer may land.
+struct Aim {
+  const char* name;
+  uint32_t intervalMs;
+  int errorPixels;
+};
+constexpr Aim kAims[kPlayers] = {{"autopilot", 0, 0}, {"better", 85, 20}, {"weaker", 105, 24}, {"clumsier", 130, 28}};
 
 struct Outcome {
   int level = 0;
@@ -60,7 +71,8 @@ struct Outcome {
   uint32_t timeMs = 0;  // to the clear, or to the end of the play
   uint32_t endMs = 0;   // spent with kEndBricks or fewer left
   int livesLost = 0;    // rounds of balls lost
-  int lastColumn = -1;  // column of the brick that went last
+  int lastColumn = -1;  // where the brick that went last stood
+  int lastRow = -1;
 };
 
 int LowestFallingBall() {
@@ -72,13 +84,14 @@ int LowestFallingBall() {
   return best;
 }
 
-int BricksLeft(int* column) {
+int BricksLeft(int* column, int* row) {
   int left = 0;
   for (int c = 0; c < kGridColumns; ++c)
     for (int r = 0; r < kGridRows; ++r)
       if (IsBrickCode(game.bricks[c][r])) {
         ++left;
         *column = c;
+        *row = r;
       }
   return left;
 }
@@ -107,13 +120,14 @@ Outcome PlayLevel(int level, int seed, Player player) {
   // The same errors on every level for a seed, so a level reads the same
   // wherever it stands in the order.
   std::mt19937 error(static_cast<uint32_t>(kFirstSeed + seed));
-  std::uniform_int_distribution<int> errorPixels(-kWeakerError, kWeakerError);
+  const Aim& aim = kAims[static_cast<int>(player)];
+  std::uniform_int_distribution<int> errorPixels(-aim.errorPixels, aim.errorPixels);
   // The clock moves only here, a millisecond a pass, so reading it costs no time.
   HeadlessSetClockStep(0);
   const uint32_t origin = timeGetTime();
   uint32_t nextLook = 0;
   int lastLives = game.lives;
-  int lastColumn = -1;
+  int lastColumn = -1, lastRow = -1;
   uint64_t lastFrames = HeadlessFramesPresented();
   uint32_t lastNow = 0;
   for (;;) {
@@ -124,7 +138,7 @@ Outcome PlayLevel(int level, int seed, Player player) {
       int offset = 4 + 10 * static_cast<int>((HeadlessFramesPresented() / 97) % 6);
       if (ball >= 0) HeadlessSetPointer(game.balls.x[ball] - offset, kPointerY);
     } else if (now >= nextLook) {
-      nextLook = now + kWeakerIntervalMs;
+      nextLook = now + aim.intervalMs;
       int ball = LowestFallingBall();
       if (ball >= 0) HeadlessSetPointer(game.balls.x[ball] - kMiddleOffset + errorPixels(error), kPointerY);
     }
@@ -137,12 +151,13 @@ Outcome PlayLevel(int level, int seed, Player player) {
       play.cleared = 1;
       play.timeMs = now;
       play.lastColumn = lastColumn;
+      play.lastRow = lastRow;
       return play;
     }
     if (game.lives < lastLives) ++play.livesLost;
     lastLives = game.lives;
     if (game.screen != Screen::Play) break;
-    if (BricksLeft(&lastColumn) <= kEndBricks) play.endMs += now - lastNow;
+    if (BricksLeft(&lastColumn, &lastRow) <= kEndBricks) play.endMs += now - lastNow;
     lastNow = now;
   }
   play.timeMs = timeGetTime() - origin;
@@ -194,10 +209,10 @@ double Median(std::vector<double> values) {
 
 // Every play this worker owns, written to the pipe as records; the plays are
 // dealt out in turn so that the long levels are shared too.
-void RunWorker(int worker, int workers, int seeds, int out) {
-  for (int i = worker; i < kLastLevel * seeds; i += workers)
-    for (Player player : {Player::Autopilot, Player::Weaker}) {
-      Outcome play = PlayLevel(1 + i / seeds, i % seeds, player);
+void RunWorker(int worker, int workers, int seeds, int first, int last, int out) {
+  for (int i = worker; i < (last - first + 1) * seeds; i += workers)
+    for (int player = 0; player < kPlayers; ++player) {
+      Outcome play = PlayLevel(first + i / seeds, i % seeds, static_cast<Player>(player));
       if (write(out, &play, sizeof play) != static_cast<ssize_t>(sizeof play)) std::exit(1);
     }
 }
@@ -208,8 +223,10 @@ int main(int argc, char** argv) {
   const char* levelsText = argc > 1 ? argv[1] : "levels.txt";
   int seeds = argc > 2 ? std::atoi(argv[2]) : 10;
   int workers = argc > 3 ? std::atoi(argv[3]) : 4;
-  if (seeds < 1 || workers < 1) {
-    std::fprintf(stderr, "usage: zorpa_level_report [LEVELS_TXT [SEEDS [WORKERS]]]\n");
+  int first = argc > 5 ? std::atoi(argv[4]) : 1;
+  int last = argc > 5 ? std::atoi(argv[5]) : kLastLevel;
+  if (seeds < 1 || workers < 1 || first < 1 || last < first || last > kLastLevel) {
+    std::fprintf(stderr, "usage: zorpa_level_report [LEVELS_TXT [SEEDS [WORKERS [FIRST LAST]]]]\n");
     return 2;
   }
   std::vector<LevelFacts> facts(kLastLevel);
@@ -222,7 +239,7 @@ int main(int argc, char** argv) {
   for (int worker = 0; worker < workers; ++worker) {
     if (fork() == 0) {
       close(pipes[0]);
-      RunWorker(worker, workers, seeds, pipes[1]);
+      RunWorker(worker, workers, seeds, first, last, pipes[1]);
       _exit(0);
     }
   }
@@ -232,50 +249,66 @@ int main(int argc, char** argv) {
   while (read(pipes[0], &play, sizeof play) == static_cast<ssize_t>(sizeof play)) plays.push_back(play);
   while (wait(nullptr) > 0) {
   }
-  if (plays.size() != static_cast<size_t>(kLastLevel * seeds * 2)) {
+  if (plays.size() != static_cast<size_t>((last - first + 1) * seeds * kPlayers)) {
     std::fprintf(stderr, "zorpa_level_report: a worker failed\n");
     return 1;
   }
 
   std::printf("%d seeds, each level from a fresh start with 3 lives, cap %u minutes.\n", seeds, kTimeCapMs / 60000);
-  std::printf(
-      "auto: follow-the-ball autopilot; weak: the pointer under the lowest falling ball every %u ms,"
-      " up to %d px off.\n",
-      kWeakerIntervalMs, kWeakerError);
+  std::printf("auto: follow-the-ball autopilot; the players put the pointer under the lowest falling ball:\n");
+  for (int player = 1; player < kPlayers; ++player)
+    std::printf("  %-8s every %u ms, up to %d px off\n", kAims[player].name, kAims[player].intervalMs,
+                kAims[player].errorPixels);
   std::printf(
       "s: median seconds to the last brick; end s / end%%: median time, and share of it, with %d or fewer\n"
       "bricks left; clear: the last brick gone without a life lost; 3 lives: with the spare lives;\n"
-      "lost: mean lives lost; edge: plays whose last brick was in an edge column.\n\n",
+      "lost: mean lives lost; edge: plays whose last brick was in an edge column; last: the cell\n"
+      "(column,row) most often last, and in how many plays.\n",
       kEndBricks);
-  std::printf("%-5s %-16s %6s %4s | %6s %5s | %5s %7s %6s %5s %5s %4s %4s\n", "level", "name", "bricks", "hits",
-              "auto s", "end s", "clear", "3 lives", "weak s", "end s", "end%", "lost", "edge");
-  for (int level = 1; level <= kLastLevel; ++level) {
-    const LevelFacts& f = facts[level - 1];
-    std::vector<double> time[2], end[2], share;
-    int clearsNoLoss = 0, clearsWeak = 0, edgeLast = 0, lost = 0, autoClears = 0;
-    for (const Outcome& p : plays) {
-      if (p.level != level || !p.cleared) {
-        if (p.level == level && p.player == static_cast<int>(Player::Weaker)) lost += p.livesLost;
-        continue;
+  for (int player = 1; player < kPlayers; ++player) {
+    std::printf("\n%s player\n", kAims[player].name);
+    std::printf("%-5s %-16s %6s %4s | %6s %5s | %5s %7s %6s %5s %5s %4s %4s %s\n", "level", "name", "bricks", "hits",
+                "auto s", "end s", "clear", "3 lives", "s", "end s", "end%", "lost", "edge", "last");
+    for (int level = first; level <= last; ++level) {
+      const LevelFacts& f = facts[level - 1];
+      std::vector<double> time[2], end[2], share;
+      int clearsNoLoss = 0, clears = 0, edgeLast = 0, lost = 0, autoClears = 0;
+      int lastCount[kGridColumns][kGridRows] = {};
+      for (const Outcome& p : plays) {
+        if (p.level != level) continue;
+        bool autopilot = p.player == static_cast<int>(Player::Autopilot);
+        if (!autopilot && p.player != player) continue;
+        if (!p.cleared) {
+          if (!autopilot) lost += p.livesLost;
+          continue;
+        }
+        time[autopilot ? 0 : 1].push_back(p.timeMs / 1000.0);
+        end[autopilot ? 0 : 1].push_back(p.endMs / 1000.0);
+        if (autopilot) {
+          ++autoClears;
+          continue;
+        }
+        lost += p.livesLost;
+        ++clears;
+        if (p.livesLost == 0) ++clearsNoLoss;
+        share.push_back(p.timeMs ? 100.0 * p.endMs / p.timeMs : 0.0);
+        if (p.lastColumn == 0 || p.lastColumn == kGridColumns - 1) ++edgeLast;
+        if (p.lastColumn >= 0 && p.lastRow >= 0) ++lastCount[p.lastColumn][p.lastRow];
       }
-      time[p.player].push_back(p.timeMs / 1000.0);
-      end[p.player].push_back(p.endMs / 1000.0);
-      if (p.player == static_cast<int>(Player::Autopilot)) {
-        ++autoClears;
-        continue;
-      }
-      lost += p.livesLost;
-      ++clearsWeak;
-      if (p.livesLost == 0) ++clearsNoLoss;
-      share.push_back(p.timeMs ? 100.0 * p.endMs / p.timeMs : 0.0);
-      if (p.lastColumn == 0 || p.lastColumn == kGridColumns - 1) ++edgeLast;
+      int lastC = 0, lastR = 0;
+      for (int c = 0; c < kGridColumns; ++c)
+        for (int r = 0; r < kGridRows; ++r)
+          if (lastCount[c][r] > lastCount[lastC][lastR]) lastC = c, lastR = r;
+      char lastNote[48] = "";
+      if (lastCount[lastC][lastR] > 0)
+        std::snprintf(lastNote, sizeof lastNote, "%d,%d %d", lastC, lastR, lastCount[lastC][lastR]);
+      char autoNote[32] = "";
+      if (autoClears < seeds) std::snprintf(autoNote, sizeof autoNote, "  auto clears %d", autoClears);
+      std::printf("%-5d %-16.16s %6d %4d | %6.1f %5.1f | %2d/%-2d %4d/%-2d %6.1f %5.1f %5.0f %4.1f %4d %s%s\n", level,
+                  f.name.c_str(), f.bricks, f.hits, Median(time[0]), Median(end[0]), clearsNoLoss, seeds, clears, seeds,
+                  Median(time[1]), Median(end[1]), Median(share), static_cast<double>(lost) / seeds, edgeLast, lastNote,
+                  autoNote);
     }
-    char autoNote[32] = "";
-    if (autoClears < seeds) std::snprintf(autoNote, sizeof autoNote, "  auto clears %d", autoClears);
-    std::printf("%-5d %-16.16s %6d %4d | %6.1f %5.1f | %2d/%-2d %4d/%-2d %6.1f %5.1f %5.0f %4.1f %4d%s\n", level,
-                f.name.c_str(), f.bricks, f.hits, Median(time[0]), Median(end[0]), clearsNoLoss, seeds, clearsWeak,
-                seeds, Median(time[1]), Median(end[1]), Median(share), static_cast<double>(lost) / seeds, edgeLast,
-                autoNote);
   }
   return 0;
 }
