@@ -1,6 +1,9 @@
-// The sound device and its effect buffers. The SDL backend mixes into one audio
-// output; the headless backend records every Play for tests.
+// The sound device and its effect buffers, and below them the seam to a host's
+// audio output. Buffers, play, restart and mixing are shared code: each buffer
+// is converted once, when the game commits it, to the mixer's own format, and
+// the host's output pulls the mix converted to whatever it was granted.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -34,44 +37,101 @@ struct SoundBufferDesc {
 struct SoundDevice;
 struct SoundBuffer;
 
-// Start-up: the default output. Fails when no audio output can be opened.
+// Start-up: the host's default output (AudioBackend). Fails when no host was
+// given or it has no output. While open, a second call gives the same device.
 HRESULT DirectSoundCreate(SoundDevice** device);
 HRESULT SetCooperativeLevel(SoundDevice* device, Window* window, uint32_t level);
-// A buffer of desc->bufferBytes bytes in desc->format.
+// A buffer of desc->bufferBytes bytes in desc->format, refused when
+// IsPlayableSoundFormat says no; at most kMaxVoices on one open device.
+constexpr int kMaxVoices = 64;
 HRESULT CreateSoundBuffer(SoundDevice* device, const SoundBufferDesc* desc, SoundBuffer** buffer);
 // One writable region covering the buffer (the second is always empty).
 HRESULT Lock(SoundBuffer* buffer, uint32_t offset, uint32_t bytes, void** region1, uint32_t* size1, void** region2,
              uint32_t* size2, uint32_t flags);
-// Commits the bytes: they are converted once here to the output's format.
+// Commits the bytes: they are converted once here to the mixer's format.
 HRESULT Unlock(SoundBuffer* buffer, void* region1, uint32_t size1, void* region2, uint32_t size2);
 HRESULT SetCurrentPosition(SoundBuffer* buffer, uint32_t position);
-// Plays once from the current position, mixed with whatever else plays. Never
-// waits or allocates.
+// Plays once from the current position, mixed with whatever else plays; a
+// buffer already playing starts again from there. Taken up at the mixer's next
+// pull; never waits or allocates.
 HRESULT Play(SoundBuffer* buffer, uint32_t reserved1, uint32_t priority, uint32_t flags);
+// Closes the output. Buffers made on it stay safe to use but are never heard.
 HRESULT Release(SoundDevice* device);
 
-// Both backends accept the same buffers: PCM (tag 1) of 8, 16 or 32 bits per
-// sample, 1 to 8 channels, 1 Hz to 384 kHz, a size of at least one byte, and
-// at most kMaxEffectBytes both as loaded and once converted to 16-bit samples
-// at the output's rate and channels. CreateSoundBuffer fails for anything
-// else, so an unplayable file is reported at load time instead of staying
-// silent, and no file can make the output hold more than that for one effect.
-bool IsPlayableSoundFormat(const WaveFormat* format, uint32_t bufferBytes, uint32_t outputRate,
-                           uint32_t outputChannels);
+// The mixer's own format: every committed buffer is converted to 16-bit
+// samples at this rate and these channels, whatever output the host was
+// granted, so an effect's memory never depends on the device.
+constexpr uint32_t kMixRate = 44100;
+constexpr uint32_t kMixChannels = 2;
 
-// OddSoundsLoadOrAreRefused: 16 MiB, a memory bound whatever rate and
-// channels the output takes; over 90 seconds at 44.1 kHz stereo, where the
-// game's effects last under one.
-constexpr uint64_t kMaxEffectBytes = uint64_t{16} * 1024 * 1024;
-// The output both backends ask for; the SDL one may be granted another.
-constexpr uint32_t kPreferredOutputRate = 44100;
-constexpr uint32_t kPreferredOutputChannels = 2;
+// OddSoundsLoadOrAreRefused: the buffers CreateSoundBuffer accepts. PCM (tag
+// 1) of 8, 16 or 32 bits per sample, 1 to 8 channels, 1 Hz to 384 kHz, a size
+// of at least one byte and at most kMaxEffectBytes, lasting at most
+// kMaxEffectSeconds. Anything else fails at creation, so an unplayable file is
+// reported at load time instead of staying silent.
+bool IsPlayableSoundFormat(const WaveFormat* format, uint32_t bufferBytes);
+
+// LongEffectsLoadAtAnyGrant: five minutes, far beyond the game's effects
+// (under a second each). Converted to the mixer's format that is at most
+// kMaxConvertedEffectBytes (50.5 MiB), at any output.
+constexpr uint32_t kMaxEffectSeconds = 300;
+// A memory bound on the bytes as loaded: five minutes of 48 kHz stereo 16-bit
+// fits.
+constexpr uint64_t kMaxEffectBytes = uint64_t{64} * 1024 * 1024;
+constexpr uint64_t kMaxConvertedEffectBytes = uint64_t{kMaxEffectSeconds} * kMixRate * kMixChannels * sizeof(int16_t);
 
 // The bytes of 16-bit samples that bufferBytes in format become at the
 // output's rate and channels (whole source frames only, rounded up).
 uint64_t ConvertedSoundBytes(const WaveFormat& format, uint32_t bufferBytes, uint32_t outputRate,
                              uint32_t outputChannels);
 
-// The Lock both backends give: one region, straight into the buffer's own bytes.
-HRESULT LockBufferBytes(std::vector<uint8_t>* bytes, uint32_t offset, uint32_t count, void** region1, uint32_t* size1,
-                        void** region2, uint32_t* size2);
+// --- The host's side ---
+
+// What the host's output was granted. Any rate from 1 Hz to 384 kHz and 1 to
+// 8 channels; the mixer converts to it as it is pulled.
+struct AudioGrant {
+  uint32_t rate = kMixRate;
+  uint32_t channels = kMixChannels;
+};
+constexpr uint32_t kMaxOutputRate = 384000;
+constexpr uint32_t kMaxOutputChannels = 8;
+
+// A host's audio output, handed to UseAudioBackend before the game creates the
+// sound device. The host only opens an output, pulls mixed frames from it
+// (PullMixedFrames, on whatever thread its output runs) and closes it.
+struct AudioBackend {
+  // DirectSoundCreate: opens the default output, asking for kMixRate and
+  // kMixChannels of 16-bit samples, and fills in what it was granted. False
+  // when there is no output. The host may start pulling before this returns;
+  // it then hears silence until the device is open.
+  bool (*open)(AudioGrant* granted);
+  // Release: stops pulling and closes. Once it returns, no PullMixedFrames
+  // runs for this output.
+  void (*close)();
+  // Told of every Play on the game thread, with the byte position it plays
+  // from (the headless host records them for tests). May be null.
+  void (*played)(const SoundBuffer* buffer, uint32_t position);
+};
+// Kept by pointer; the host's record lives as long as the process. Until a
+// host is given, DirectSoundCreate fails as with no output.
+void UseAudioBackend(const AudioBackend* backend);
+
+// The host's output asks for the next mixed frames: samples 16-bit values,
+// interleaved in the granted channels, every playing effect added with
+// saturation. Silence while the device is not open, and in a partial frame at
+// the end. Never allocates and never waits for the game thread beyond the
+// moment it takes to hand over a committed buffer.
+void PullMixedFrames(int16_t* out, size_t samples);
+
+// --- For tests and the headless host ---
+
+// The bytes a buffer holds once committed by Unlock; null before, or for no buffer.
+const std::vector<uint8_t>* CommittedSoundBytes(const SoundBuffer* buffer);
+// The format the buffer was made with (null for no buffer).
+const WaveFormat* SoundBufferFormat(const SoundBuffer* buffer);
+// Closes the output if it is open, as Release does. Buffers stay valid.
+void CloseSoundOutput();
+// Frees every buffer made so far and closes the output. Only for a caller that
+// holds none of them any more: a loader fed millions of files would otherwise
+// keep every one.
+void FreeAllSoundBuffers();

@@ -10,6 +10,7 @@
 
 #include "platform/platform.h"
 
+struct AudioBackend;
 struct DisplayBackend;
 
 // --- What a host provides (the core calls these) ---
@@ -20,6 +21,9 @@ struct DisplayBackend;
 bool HostOpenWindow(const char* title);
 // The screen the surfaces show frames on (surface.h); asked once the window is open.
 const DisplayBackend* HostDisplay();
+// The audio output the shared mixer is pulled by (audio.h); asked once the
+// window is open, before the game creates its sound device.
+const AudioBackend* HostAudio();
 // ShowWindow and SetFocus: the window is shown, then raised with the keyboard.
 void HostShowWindow();
 void HostFocusWindow();

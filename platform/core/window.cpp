@@ -3,6 +3,7 @@
 // registered class, and why the player cannot see the game now.
 #include <cstdio>
 
+#include "platform/audio.h"
 #include "platform/core/core.h"
 #include "platform/host.h"
 #include "platform/platform.h"
@@ -110,6 +111,7 @@ Window* CreateWindowExA(const char*, const char* title, int, int) {
   state.window.windowProc = state.registeredProc;
   state.open = true;
   UseDisplayBackend(HostDisplay());
+  UseAudioBackend(HostAudio());
   return &state.window;
 }
 

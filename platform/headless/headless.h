@@ -93,13 +93,20 @@ const std::vector<HeadlessPlay>& HeadlessPlays();
 void HeadlessClearPlays();
 // Make DirectSoundCreate fail, as on a machine with no audio output.
 void HeadlessFailAudio(bool fail);
-// Called by HeadlessReset: forget plays, audio available again.
+// What the next DirectSoundCreate is granted (after a reset: the mixer's own
+// 44.1 kHz stereo).
+void HeadlessGrantAudio(uint32_t rate, uint32_t channels);
+// Pulls the next frames from the mixer, as a real output's thread would:
+// frames x the granted channels samples.
+std::vector<int16_t> HeadlessPullAudio(uint32_t frames);
+// Called by HeadlessReset: the output closed, plays forgotten, audio
+// available again at the mixer's own format.
 void HeadlessResetAudio();
 // The bytes a buffer holds (as committed by Unlock).
 const std::vector<uint8_t>* HeadlessSoundBytes(const SoundBuffer* buffer);
 // The format the buffer was made with (null for no buffer).
 const WaveFormat* HeadlessSoundFormat(const SoundBuffer* buffer);
-// Frees every buffer made so far, and the plays that name them. Only for a
-// caller that holds none of them any more: a loader fed millions of files
-// would otherwise keep every one.
+// Frees every buffer made so far, and the plays that name them, and closes the
+// output. Only for a caller that holds none of them any more: a loader fed
+// millions of files would otherwise keep every one.
 void HeadlessFreeSoundBuffers();

@@ -245,42 +245,24 @@ const char* FuzzBitmap(const uint8_t* data, size_t size) {
 
 namespace {
 
-// Outputs the SDL backend may be granted; each loaded sound is converted for
-// one of them, as the backend converts it when the game commits the buffer.
-struct OutputFormat {
-  uint32_t rate;
-  uint32_t channels;
-};
-constexpr uint64_t kFuzzConvertedBytes = 64 * 1024;
-constexpr OutputFormat kOutputFormats[] = {{44100, 2}, {48000, 2}, {22050, 1}, {96000, 6}, {8000, 8}};
+// Outputs a host may be granted; each loaded sound is played and pulled
+// through one of them, as a host's output thread pulls the mix.
+constexpr AudioGrant kOutputGrants[] = {{44100, 2}, {48000, 2}, {22050, 1}, {96000, 6}, {8000, 8}, {192000, 8}};
+constexpr uint32_t kFuzzPulledFrames = 2048;
 
-const char* ConvertLikeTheOutput(const SoundBuffer* buffer, const std::vector<uint8_t>& bytes) {
+const char* CheckConvertedSound(const SoundBuffer* buffer, const std::vector<uint8_t>& bytes) {
   const WaveFormat* format = HeadlessSoundFormat(buffer);
   if (format == nullptr) return "a loaded sound has no format";
-  const OutputFormat& output = kOutputFormats[HashInput(bytes.data(), bytes.size()) % std::size(kOutputFormats)];
-  uint64_t expected = ConvertedSoundBytes(*format, static_cast<uint32_t>(bytes.size()), output.rate, output.channels);
-  // The loader refused what would be too big at the usual output; a larger
-  // output may make up to its rate and channels' worth more.
-  if (expected > kMaxEffectBytes * 8) return "a loaded sound converts to more than any output allows";
-  // A long result is made from the start of the sound only: the same work,
-  // without megabytes of it for every input.
-  size_t sourceBytes = bytes.size();
-  if (expected > kFuzzConvertedBytes) {
-    size_t frameBytes = size_t{format->channels} * format->bitsPerSample / 8;
-    uint64_t frames = bytes.size() / frameBytes * kFuzzConvertedBytes / expected;
-    sourceBytes = static_cast<size_t>(std::max<uint64_t>(frames, 1) * frameBytes);
-    expected = ConvertedSoundBytes(*format, static_cast<uint32_t>(sourceBytes), output.rate, output.channels);
-  }
-  std::vector<int16_t> samples;
-  if (!ConvertToOutput(*format, bytes.data(), sourceBytes, output.rate, output.channels, &samples))
-    return "a loaded sound cannot be converted";
-  if (samples.size() * sizeof(int16_t) != expected) return "a converted sound is not the length worked out for it";
+  uint64_t converted = ConvertedSoundBytes(*format, static_cast<uint32_t>(bytes.size()), kMixRate, kMixChannels);
+  if (converted > kMaxConvertedEffectBytes) return "a loaded sound converts to more than the mixer allows";
   return nullptr;
 }
 
 const char* LoadWaveInput(const uint8_t* data, size_t size) {
   if (!WriteInput(kWaveFile, data, size)) return nullptr;
   const char* fault = nullptr;
+  const AudioGrant& grant = kOutputGrants[HashInput(data, size) % std::size(kOutputGrants)];
+  HeadlessGrantAudio(grant.rate, grant.channels);
   InitDirectSound();
   LoadDirectSound(EffectSlot{0}, kWaveFile);
   SoundBuffer* buffer = game.effectBuffers[0];
@@ -288,9 +270,10 @@ const char* LoadWaveInput(const uint8_t* data, size_t size) {
     const std::vector<uint8_t>* bytes = HeadlessSoundBytes(buffer);
     if (NewBoxes() != 0) fault = "a sound loaded with an error shown";
     if (bytes == nullptr || bytes->empty() || bytes->size() > size) fault = "a sound holds more than its file";
-    else if (const char* wrong = ConvertLikeTheOutput(buffer, *bytes)) fault = wrong;
+    else if (const char* wrong = CheckConvertedSound(buffer, *bytes)) fault = wrong;
     PlayEffect(EffectSlot{0});
     if (HeadlessPlays().size() != 1) fault = "a loaded sound does not play";
+    HeadlessPullAudio(kFuzzPulledFrames);  // mixed and converted to the grant
   } else if (NewBoxes() != 1) {
     fault = "a refused sound did not give exactly one message";
   } else {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/audio.h"
+#include "platform/host.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ std::string OutputPath(const char* name) { return ::testing::TempDir() + "zorpa_
 SoundDevice* OpenDiskOutput(const std::string& path) {
   setenv("SDL_AUDIODRIVER", "disk", 1);
   setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
+  UseAudioBackend(HostAudio());  // as the window would on opening
   SoundDevice* device = nullptr;
   EXPECT_EQ(DirectSoundCreate(&device), kOk);
   return device;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/audio.h"
+#include "platform/host.h"
 #include "platform/riff.h"
 
 namespace {
@@ -78,6 +79,7 @@ bool WriteSparseWave(const std::string& path, const OddSound& sound) {
 // What the game's loader does with a file, on the real output.
 int LoadOnTheRealOutput(const char* path) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
+  UseAudioBackend(HostAudio());  // as the window would on opening
   SoundDevice* device = nullptr;
   if (DirectSoundCreate(&device) != kOk) return kOtherFailure;
   RiffFile* file = mmioOpenA(path, nullptr, MMIO_ALLOCBUF);
@@ -120,11 +122,16 @@ TEST(SdlAudioOddFiles, OddSoundsLoadOrAreRefusedAndNoneAborts) {
       {"1 Hz, a few seconds", 1, 1, 8, 6, kLoads},
       {"8 kHz, one second", 1, 8000, 16, 16000, kLoads},
       {"384 kHz stereo, one second", 2, 384000, 16, 384000 * 4, kLoads},
-      {"384 kHz, 8 channels of 32 bits, two seconds", 8, 384000, 32, 384000 * 64, kRefused},
+      {"384 kHz, 8 channels of 32 bits, two seconds", 8, 384000, 32, 384000 * 64, kLoads},
+      {"384 kHz, 8 channels of 32 bits, six seconds: more bytes than a sound may hold", 8, 384000, 32,
+       384000 * 192, kRefused},
       {"8 channels, half a second", 8, 44100, 16, 44100 * 8, kLoads},
       {"32-bit stereo, half a second", 2, 44100, 32, 44100 * 4, kLoads},
       {"11025 Hz, 20 MB", 1, 11025, 8, 20000000, kRefused},
       {"16 MiB at the output's own format", 2, 44100, 16, 16 * kMiB, kLoads},
+      {"96 s of 16-bit mono", 1, 44100, 16, 96 * 44100 * 2, kLoads},
+      {"five minutes of 16-bit stereo", 2, 44100, 16, 300 * 44100 * 4, kLoads},
+      {"a frame over five minutes", 2, 44100, 16, (300 * 44100 + 1) * 4, kRefused},
       {"a data chunk of 300 MB", 2, 44100, 16, 300000000, kRefused},
   };
   const std::string path = ::testing::TempDir() + "zorpa_odd_" + std::to_string(getpid()) + ".wav";
