@@ -32,6 +32,7 @@ struct TextStream {
   bool ended = false;        // reading reached the end, a Ctrl-Z or an error
   bool writeFailed = false;
   size_t readBudget = kNoReadLimit;  // raw bytes that may still be taken from the file
+  bool budgetSpent = false;          // a read met the limit before the file ended
   OsReplacement replacement;         // replace mode: the new file and its target
 };
 
@@ -58,6 +59,7 @@ TextStream* TakeStream(StreamMode mode, OsFile file) {
     stream.ended = false;
     stream.writeFailed = false;
     stream.readBudget = kNoReadLimit;
+    stream.budgetSpent = false;
     return &stream;
   }
   return nullptr;
@@ -84,7 +86,10 @@ int ReadRawByte(TextStream* stream) {
     return c;
   }
   if (stream->rawEnded) return kRawEnd;
-  if (stream->readBudget == 0) return kRawLimit;
+  if (stream->readBudget == 0) {
+    stream->budgetSpent = true;
+    return kRawLimit;
+  }
   if (stream->bufferStart == stream->bufferLength) {
     long n = ReadOsFile(stream->file, stream->buffer, sizeof stream->buffer);
     if (n <= 0) {
@@ -252,7 +257,13 @@ bool CommitTextStream(TextStream* stream) {
 }
 
 void LimitTextReading(TextStream* stream, size_t bytes) {
-  if (stream != nullptr && stream->mode == StreamMode::Read) stream->readBudget = bytes;
+  if (stream == nullptr || stream->mode != StreamMode::Read) return;
+  stream->readBudget = bytes;
+  stream->budgetSpent = false;
+}
+
+bool TextReadingLimitMet(const TextStream* stream) {
+  return stream != nullptr && stream->mode == StreamMode::Read && stream->budgetSpent;
 }
 
 void UsePersistHook(PersistHook hook) { persistHook = hook; }

@@ -26,6 +26,9 @@ bool ReadTextInt(TextStream* stream, int32_t* value);
 // them the stream reads as if the file ended there, until a new limit is set.
 // Bounds the work a reader does on a file of any length.
 void LimitTextReading(TextStream* stream, size_t bytes);
+// True once a read since the last limit was set stopped at that limit rather
+// than at the end of the file, so whatever was being read may go on past it.
+bool TextReadingLimitMet(const TextStream* stream);
 // Writes the bytes, each LF as CR LF. False when the write failed.
 bool WriteText(TextStream* stream, const char* text, size_t length);
 // Closes; false when any earlier write or the final flush failed.

@@ -18,6 +18,11 @@ constexpr int32_t kLevelBonusPerLevel = 10;
 // the other two are read and dropped so the file format stays as it was made.
 constexpr int32_t kMapBlocks = 3;
 constexpr const char* kMissingMapText = "Unable to load map -- quitting";
+// MapReadsWhatAMapHolds: room for every number of a map with spacing to
+// spare, many times the maps as made; the rest of a longer file is not read,
+// so a map of any length loads in well under a frame.
+constexpr size_t kMapBytesPerNumber = 64;
+constexpr size_t kMapReadLimit = kMapBlocks * kGridColumns * kGridRows * kMapBytesPerNumber;
 
 }  // namespace
 
@@ -29,6 +34,7 @@ void LoadLevelMap(int32_t level) {
     ShowError(kMissingMapText);
     ReleaseDevices();
   }
+  LimitTextReading(stream, kMapReadLimit);
   // A failed read keeps the last value, so a short or damaged map repeats its
   // last good integer. MapNumbersSaturate: a map with no integer at all gives
   // empty cells.

@@ -27,6 +27,10 @@ constexpr int32_t kEntryLineSize = kHighScoreNameSize + 16;
 // read in well under a frame; past it the entry reads as if the file ended.
 constexpr size_t kEntryReadLimit = 256;
 
+// Every byte the screen reads fills a cell or ends a line, and a line break
+// may take two bytes, so this covers a full grid.
+constexpr size_t kScreenReadLimit = size_t{2} * kScoreLines * (kScoreColumns + 1);
+
 // PadsNamesToTheScoreColumn: the screen pads every name to this column, so
 // scores line up under SCORE.
 constexpr int32_t kScoreColumn = 25;
@@ -66,7 +70,9 @@ bool ReadHighScoreEntry(TextStream* stream, HighScoreEntry* entry) {
       if (c == kNameEnd || c == kLineBreak) break;
     }
   }
-  return ReadTextInt(stream, &entry->score);
+  // EntryCutReadsAsTheEnd: a score cut off by the bound could be a shorter
+  // number than the one written, so an entry that does not fit is no entry.
+  return ReadTextInt(stream, &entry->score) && !TextReadingLimitMet(stream);
 }
 
 bool WriteHighScoreTable(const HighScoreEntry table[kHighScorePlaces]) {
@@ -85,14 +91,18 @@ bool WriteHighScoreTable(const HighScoreEntry table[kHighScorePlaces]) {
 }
 
 // Byte by byte into the grid, each name padded to the score column.
+// ScreenReadsOnlyWhatItShows: reading ends once the grid is full, line breaks
+// included, so a file of any length costs no more than the screen holds.
 void ReadScoresForScreen() {
   TextStream* stream = OpenTextStream(kScoresFile, "r");
+  LimitTextReading(stream, kScreenReadLimit);
   for (;;) {
     int byte = ReadTextChar(stream);
     if (byte == kEndOfText) break;
     if (byte == kLineBreak) {
       ++game.scoreLine;
       game.scoreColumn = 0;
+      if (game.scoreLine == kScoreLines) break;
       continue;
     }
     if (byte == kTableTerminator) break;

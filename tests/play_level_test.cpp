@@ -7,6 +7,7 @@
 #include "core/game_state.h"
 #include "platform/random.h"
 #include "play/level.h"
+#include "tests/bytes_read.h"
 #include "tests/play_fixture.h"
 
 namespace {
@@ -61,6 +62,16 @@ TEST_F(LevelMap, FillsTheGridInStorageOrderMapNumbersSaturate) {
       ASSERT_EQ(CellAt(k), expected) << "cell " << k;
     }
   }
+}
+
+// MapReadsWhatAMapHolds: a map padded out to many megabytes loads its first
+// block as usual and leaves the rest of the file unread.
+TEST_F(LevelMap, MapReadsWhatAMapHoldsAndNoMore) {
+  WriteMap(4, Numbers(1, 200) + std::string(16 << 20, ' ') + "9 9 9");
+  const uint64_t before = BytesReadSoFar();
+  LoadLevelMap(4);
+  EXPECT_LT(BytesReadSoFar() - before, 1u << 20);
+  for (int32_t k = 0; k < 200; ++k) ASSERT_EQ(CellAt(k), k + 1) << "cell " << k;
 }
 
 TEST_F(LevelMap, ColumnMajorRowZeroMap) {

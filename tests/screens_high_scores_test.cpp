@@ -7,6 +7,7 @@
 #include "screens/front_end.h"
 #include "screens/high_scores.h"
 #include "screens_fixture.h"
+#include "tests/bytes_read.h"
 
 namespace screens_test {
 namespace {
@@ -121,6 +122,21 @@ TEST_F(HighScoreTable, DamagedFilesGiveEmptyPlaces) {
   }
 }
 
+// EntryCutReadsAsTheEnd: the bound of 256 bytes an entry falls inside its
+// score, after it, or inside its line break; the entry is whole or absent.
+TEST_F(HighScoreTable, EntryCutReadsAsTheEndNeverAsAShorterNumber) {
+  // The name, a space, four digits and CR LF: 256 bytes in all at 249.
+  constexpr size_t kLongestWhole = 249;
+  for (size_t length = kLongestWhole - 8; length <= kLongestWhole + 8; ++length) {
+    SCOPED_TRACE(length);
+    WriteFile(MapsFile("scores.file"), "ANN 1000\r\n" + std::string(length, 'N') + " 1100\r\nBEN 900\r\n\xA9\r\n");
+    Entries expected = {{"ANN", 1000}};
+    if (length <= kLongestWhole) expected.insert(expected.end(), {{std::string(29, 'N'), 1100}, {"BEN", 900}});
+    expected.resize(kHighScorePlaces, {"", 0});
+    EXPECT_EQ(ReadTable(), expected);
+  }
+}
+
 TEST_F(HighScoreTable, AFailedRewriteLeavesTheOldTable) {
   const std::string old = TableBytes(kTen);
   for (long bytesBeforeFailure : {0L, 1L, 40L, 80L}) {
@@ -184,6 +200,18 @@ TEST_F(HighScoreTable, ScreenLayoutAndGridOverflow) {
   EXPECT_EQ(TextAt(200, 120 + 10 * 19, 3), "P19");
   EXPECT_EQ(game.scoreLine, 20);
   EXPECT_EQ(TextAt(212, 400, 5), "PRESS");
+}
+
+// ScreenReadsOnlyWhatItShows: line breaks past the last row end the reading,
+// so a table of millions of them costs the screen a few kilobytes.
+TEST_F(HighScoreTable, ScreenReadsOnlyWhatItShowsOfATableOfLineBreaks) {
+  WriteFile(MapsFile("scores.file"), std::string(8 << 20, '\n') + "LATE 5\r\n");
+  const uint64_t before = BytesReadSoFar();
+  HighScoresTick();
+  EXPECT_LT(BytesReadSoFar() - before, 64u << 10);
+  EXPECT_EQ(game.scoreLine, kScoreLines);
+  for (int line = 0; line < kScoreLines; ++line)
+    EXPECT_EQ(ScoreRow(line).find_first_not_of(' '), std::string::npos) << line;
 }
 
 TEST_F(HighScoreTable, LeavingBlanksTheGridAndTheNextVisitShowsARewrite) {
