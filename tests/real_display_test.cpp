@@ -407,26 +407,30 @@ TEST_F(RealDisplay, ClosingTheWindowEndsTheGame) {
 
 // NoDisplayNoGame: with no desktop to show on, SDL would fall back to a
 // driver that shows nothing and the game would run unseen for ever. It ends
-// instead, at once, saying why in one line. XDG_RUNTIME_DIR is set as in any
-// login session; without it the Wayland library adds a line of its own.
+// instead, at once, saying why in one line, and only that line (QuietLibraries): in a login
+// session and outside one (no XDG_RUNTIME_DIR, where the Wayland library would
+// add a line of its own).
 TEST(RealNoDisplay, NoDisplayNoGameEndsAtOnceSayingWhy) {
   char runtime[] = "/tmp/zorpa-runtime-XXXXXX";
   ASSERT_NE(mkdtemp(runtime), nullptr);
-  std::string command = std::string("cd '") + ZORPA_RUN_DIR +
-                        "' && env -u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR=" + runtime +
-                        " SDL_AUDIODRIVER=dummy timeout 20 '" + ZORPA_BINARY + "' 2>&1 >/dev/null; echo \"status $?\"";
-  auto started = std::chrono::steady_clock::now();
-  FILE* game = popen(command.c_str(), "r");
-  ASSERT_NE(game, nullptr);
-  std::string said;
-  char buffer[256];
-  while (fgets(buffer, sizeof buffer, game) != nullptr) said += buffer;
-  pclose(game);
-  auto took = std::chrono::steady_clock::now() - started;
+  for (const std::string& session : {std::string("XDG_RUNTIME_DIR=") + runtime, std::string("-u XDG_RUNTIME_DIR")}) {
+    SCOPED_TRACE(session);
+    std::string command = std::string("cd '") + ZORPA_RUN_DIR + "' && env -u DISPLAY -u WAYLAND_DISPLAY " + session +
+                          " SDL_AUDIODRIVER=dummy timeout 20 '" + ZORPA_BINARY +
+                          "' 2>&1 >/dev/null; echo \"status $?\"";
+    auto started = std::chrono::steady_clock::now();
+    FILE* game = popen(command.c_str(), "r");
+    ASSERT_NE(game, nullptr);
+    std::string said;
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, game) != nullptr) said += buffer;
+    pclose(game);
+    auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_EQ(said, "zorpa: no display found to show the game on (DISPLAY is not set)\nstatus 0\n");
+    // Start-up's first input flush takes a second before the window is tried.
+    EXPECT_LT(took, 5s) << "the game did not end at once";
+  }
   std::filesystem::remove(runtime);
-  EXPECT_EQ(said, "zorpa: no display found to show the game on (DISPLAY is not set)\nstatus 0\n");
-  // Start-up's first input flush takes a second before the window is tried.
-  EXPECT_LT(took, 5s) << "the game did not end at once";
 }
 
 void EndsWithTheMissingMapBox(RealGame& real);
@@ -473,20 +477,17 @@ TEST_F(RealDisplay, NotAFileReadsAsMissingAndOddSoundsAreRefusedOnTheRealGame) {
   ASSERT_TRUE(real.Start());
   ASSERT_TRUE(real.WaitForWindow(10s));
   // Each of the three sounds gives its box in start-up; Return dismisses it.
-  // With no window manager nothing hands the keyboard on as a desktop does
-  // (to a new box, back to the game after it), so the test does.
+  // Each box takes the keyboard and hands it back to the game as it goes.
   int boxes = 0;
   bool menu = false;
   for (auto deadline = std::chrono::steady_clock::now() + 40s; !menu && std::chrono::steady_clock::now() < deadline;) {
     if (real.WindowNames().find("Error") != std::string::npos) {
       std::this_thread::sleep_for(300ms);
-      real.Xdotool({"search", "--name", "^Error", "windowfocus"});
       ASSERT_TRUE(real.Xdotool({"key", "Return"}));
       ++boxes;
       std::this_thread::sleep_for(300ms);
       continue;
     }
-    real.Xdotool({"search", "--name", "^zorpa", "windowfocus"});
     menu = real.WaitForScreen([&](const Screenshot& s) { return ShowsMenu(s); }, 500ms);
   }
   ASSERT_TRUE(menu) << "no menu after " << boxes << " boxes";

@@ -5,9 +5,10 @@
 set -e
 need=""
 # openbox is the window manager the real-window tests run the game under, and
-# libxfixes-dev lets them read the pointer's image as the screen shows it.
-packages=${*:-g++ cmake make pkg-config libsdl2-dev libx11-dev libgtest-dev libbenchmark-dev xvfb x11-utils xdotool imagemagick
-  openbox libxfixes-dev
+# libxfixes-dev lets them read the pointer's image as the screen shows it; the
+# sound and Wayland headers are only to quiet what those libraries print.
+packages=${*:-g++ cmake make pkg-config libsdl2-dev libx11-dev libasound2-dev libwayland-dev libgtest-dev libbenchmark-dev
+  xvfb x11-utils xdotool imagemagick openbox libxfixes-dev
   dpkg-dev file lintian desktop-file-utils appstream}
 for pkg in $packages; do
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || need="$need $pkg"

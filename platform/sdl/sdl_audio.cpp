@@ -4,6 +4,7 @@
 
 #include "platform/audio.h"
 #include "platform/host.h"
+#include "platform/sdl/sdl_backend.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ void PullForSdl(void* /*userdata*/, Uint8* stream, int length) {
 }
 
 bool OpenSdlAudio(AudioGrant* granted) {
+  QuietSdlLibraries();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   SDL_AudioSpec wanted{};
   wanted.freq = static_cast<int>(kMixRate);

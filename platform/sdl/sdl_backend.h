@@ -15,6 +15,10 @@
 // The game window's SDL window; null before HostOpenWindow has made it.
 SDL_Window* GameSdlWindow();
 
+// Stops the libraries under SDL printing to standard error (sdl_quiet.cpp);
+// called before each part of SDL starts.
+void QuietSdlLibraries();
+
 // --- Input (sdl_input.cpp) ---
 
 // Fills the key table; the window calls it once, before any event is read.

@@ -12,7 +12,7 @@
 #include "platform/host.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_backend.h"
-#include "platform/sdl/sdl_box_focus.h"
+#include "platform/sdl/sdl_x11_box.h"
 #include "platform/surface.h"
 
 namespace {
@@ -291,6 +291,7 @@ void HostSwitchWindowMode() {
 }
 
 bool HostOpenWindow(const char* title) {
+  QuietSdlLibraries();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     std::fprintf(stderr, "zorpa: %s\n", SDL_GetError());
     return false;
@@ -347,13 +348,14 @@ bool HostShowBox(const char* caption, const char* text, bool owned) {
   int cursor = SDL_ShowCursor(SDL_QUERY);
   SDL_ShowCursor(SDL_ENABLE);
   const char* driver = SDL_GetCurrentVideoDriver();
-  if (driver != nullptr && SDL_strcmp(driver, "x11") == 0) FocusMessageBoxWhenShown(caption);
   state.boxShown = true;
-  int shown = SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, parent);
+  const bool shown = driver != nullptr && SDL_strcmp(driver, "x11") == 0
+                         ? ShowSdlX11Box(parent, caption, text)
+                         : SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, parent) == 0;
   state.boxShown = false;
   SDL_ShowCursor(cursor);
   if (parent != nullptr && !state.windowed) SDL_SetWindowAlwaysOnTop(parent, SDL_TRUE);
-  return shown == 0;
+  return shown;
 }
 
 void HostExit(unsigned exitCode) {
