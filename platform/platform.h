@@ -122,9 +122,8 @@ bool IsIconic(Window* window);
 bool PeekMessageA(Message* message);
 // The main loop, at the end of an idle pass that leaves no frame due yet:
 // blocks until a message waits or timeGetTime reads `dueTime` (difference
-// modulo 2^32), whichever comes first, taking no message. It wakes a little
-// early and polls the last stretch, so it is never late; it may return early,
-// and the loop then simply asks again.
+// modulo 2^32), whichever comes first, taking no message. It is never late,
+// and it may return early; the loop then simply asks again.
 void WaitMessageOrClock(uint32_t dueTime);
 // Takes the next message; the main loop calls it only after PeekMessageA said
 // one waits (on an empty queue it takes a WM_NULL). Returns 0 for WM_QUIT.

@@ -84,8 +84,8 @@ struct Placed {
 };
 
 std::ostream& operator<<(std::ostream& out, const Placed& p) {
-  return out << p.width << " x " << p.height << " at (" << p.x << ", " << p.y << "), frame " << p.left << " "
-             << p.right << " " << p.top << " " << p.bottom;
+  return out << p.width << " x " << p.height << " at (" << p.x << ", " << p.y << "), frame " << p.left << " " << p.right
+             << " " << p.top << " " << p.bottom;
 }
 
 Placed PlacedOf(RealGame& real, const std::string& id) {
@@ -105,19 +105,19 @@ Placed PlacedOf(RealGame& real, const std::string& id) {
   return placed;
 }
 
-bool WaitForPlace(RealGame& real, const std::string& id, const std::function<bool(const Placed&)>& holds,
-                  Placed* last) {
+std::string GameWindowId(RealGame& real) {
+  std::string id = real.Query({"xdotool", "search", "--name", "zorpa 1.0"});
+  return id.substr(0, id.find('\n'));
+}
+
+// The window is looked up each time: opening the display may make it anew.
+bool WaitForPlace(RealGame& real, const std::function<bool(const Placed&)>& holds, Placed* last) {
   for (auto end = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < end;) {
-    *last = PlacedOf(real, id);
+    *last = PlacedOf(real, GameWindowId(real));
     if (holds(*last)) return true;
     std::this_thread::sleep_for(50ms);
   }
   return false;
-}
-
-std::string GameWindowId(RealGame& real) {
-  std::string id = real.Query({"xdotool", "search", "--name", "zorpa 1.0"});
-  return id.substr(0, id.find('\n'));
 }
 
 // AltEnterWindow: under a window manager the ordinary window and its frame fit
@@ -131,20 +131,36 @@ TEST(RealDesktop, AltEnterWindowFitsItsFrameAndComesBackToTheCorner) {
     Picture logo(real.folder() + "/gfx/zorpa.bmp", 640, 480);
     ASSERT_TRUE(real.Start());
     ASSERT_TRUE(real.WaitForWindow(10s));
-    const std::string id = GameWindowId(real);
     const auto coversTheDesktop = [&](const Placed& p) {
       return p.x == 0 && p.y == 0 && p.width == desktop.width && p.height == desktop.height && !p.Framed();
     };
     // The manager's panel-free desktop is usable whole.
-    const auto fitsFramed = [&](const Placed& p) {
-      return p.Framed() && p.FrameWithin(desktop.width, desktop.height);
+    const auto fitsFramed = [&](const Placed& p) { return p.Framed() && p.FrameWithin(desktop.width, desktop.height); };
+    // The title's bottom row, the last of the logo that the menu leaves
+    // alone, where the frame covering the desktop puts it.
+    const double scale = std::min(desktop.width / 640.0, desktop.height / 480.0);
+    const double shown = scale >= 2 ? std::floor(scale) : scale;
+    const int left = static_cast<int>((desktop.width - 640 * shown) / 2);
+    const int top = static_cast<int>((desktop.height - 480 * shown) / 2);
+    const auto showsTitle = [&](const Screenshot& s) {
+      int matched = 0, compared = 0;
+      for (int x = 1; x < 639; ++x) {
+        const uint32_t colour = logo.At(x, 150);
+        if (colour == 0 || logo.At(x - 1, 150) != colour || logo.At(x + 1, 150) != colour ||
+            logo.At(x, 149) != colour || logo.At(x, 151) != colour)
+          continue;
+        ++compared;
+        matched += s.Pixel(left + static_cast<int>((x + 0.5) * shown), top + static_cast<int>(150.5 * shown)) == colour;
+      }
+      return compared > 20 && matched == compared;
     };
+    ASSERT_TRUE(real.WaitForScreen(showsTitle, 20s)) << "no menu";
     Placed placed;
-    ASSERT_TRUE(WaitForPlace(real, id, coversTheDesktop, &placed)) << placed;
+    ASSERT_TRUE(WaitForPlace(real, coversTheDesktop, &placed)) << placed;
     for (int round = 0; round < 2; ++round) {
       SCOPED_TRACE("round " + std::to_string(round + 1));
       ASSERT_TRUE(real.Xdotool({"key", "alt+Return"}));
-      EXPECT_TRUE(WaitForPlace(real, id, fitsFramed, &placed)) << placed;
+      EXPECT_TRUE(WaitForPlace(real, fitsFramed, &placed)) << placed;
       if (desktop.height >= 960 + placed.top + placed.bottom) {
         EXPECT_EQ(placed.width, 1280);
         EXPECT_EQ(placed.height, 960);
@@ -152,30 +168,9 @@ TEST(RealDesktop, AltEnterWindowFitsItsFrameAndComesBackToTheCorner) {
         EXPECT_EQ(placed.height + placed.top + placed.bottom, desktop.height) << "not as large as fits: " << placed;
       }
       ASSERT_TRUE(real.Xdotool({"key", "alt+Return"}));
-      EXPECT_TRUE(WaitForPlace(real, id, coversTheDesktop, &placed)) << placed;
+      EXPECT_TRUE(WaitForPlace(real, coversTheDesktop, &placed)) << placed;
     }
-    // The frame shows where it belongs on the desktop: the title's bottom
-    // row, the last of the logo that the menu leaves alone, in full view.
-    const double scale = std::min(desktop.width / 640.0, desktop.height / 480.0);
-    const double shown = scale >= 2 ? std::floor(scale) : scale;
-    const int left = static_cast<int>((desktop.width - 640 * shown) / 2);
-    const int top = static_cast<int>((desktop.height - 480 * shown) / 2);
-    EXPECT_TRUE(real.WaitForScreen(
-        [&](const Screenshot& s) {
-          int matched = 0, compared = 0;
-          for (int x = 1; x < 639; ++x) {
-            const uint32_t colour = logo.At(x, 150);
-            if (colour == 0 || logo.At(x - 1, 150) != colour || logo.At(x + 1, 150) != colour ||
-                logo.At(x, 149) != colour || logo.At(x, 151) != colour)
-              continue;
-            ++compared;
-            matched += s.Pixel(left + static_cast<int>((x + 0.5) * shown), top + static_cast<int>(150.5 * shown)) ==
-                       colour;
-          }
-          return compared > 20 && matched == compared;
-        },
-        10s))
-        << "the title is not where the desktop's frame puts it";
+    EXPECT_TRUE(real.WaitForScreen(showsTitle, 10s)) << "the title is not where the desktop's frame puts it";
   }
 }
 

@@ -1,13 +1,10 @@
-// The SDL host: the window, its events and the clock on SDL2. SDL's events
+// The SDL host: the window and its events on SDL2 (the clock is in sdl_clock.cpp). SDL's events
 // are read here and handed to the platform core: key, button and motion events
 // through the key table (sdl_input.cpp), window events as the core's own,
 // render resets to the display part as well.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
-#include <thread>
 
 #include "platform/host.h"
 #include "platform/platform.h"
@@ -16,13 +13,6 @@
 #include "platform/surface.h"
 
 namespace {
-
-// A timed wait on the system can end a little after the time asked for, so
-// waits for a clock reading end this long before it and poll the rest.
-constexpr int32_t kPollLeadMs = 2;
-// Between polls of that last stretch: short against a clock step, long enough
-// to cost next to nothing.
-constexpr std::chrono::microseconds kPollNap{200};
 
 // The decorations a window manager puts around the window, in window pixels.
 struct FrameBorders {
@@ -213,9 +203,9 @@ void GiveWayWhenAway() {
     SDL_SetWindowAlwaysOnTop(window, SDL_FALSE);
     SDL_MinimizeWindow(window);
   } else if (state.gaveWay && focused) {
+    // The desktop has brought it back in front; on top again, it covers all.
     state.gaveWay = false;
     SDL_SetWindowAlwaysOnTop(window, SDL_TRUE);
-    SDL_RaiseWindow(window);
   }
 }
 
@@ -331,15 +321,6 @@ bool HostWarpPointer(int windowX, int windowY) {
   return true;
 }
 
-bool HostWaitForEvent(uint32_t dueTime) {
-  const int32_t left = static_cast<int32_t>(dueTime - SDL_GetTicks());
-  if (left <= 0) return false;
-  // Blocks on the display connection; an event of any kind ends it early.
-  if (left > kPollLeadMs) SDL_WaitEventTimeout(nullptr, left - kPollLeadMs);
-  else std::this_thread::sleep_for(kPollNap);
-  return true;
-}
-
 bool HostShowBox(const char* caption, const char* text, bool owned) {
   SDL_Window* parent = owned ? state.sdlWindow : nullptr;
   // A box under a top-most window would never be seen, and one without a
@@ -361,13 +342,4 @@ bool HostShowBox(const char* caption, const char* text, bool owned) {
 void HostExit(unsigned exitCode) {
   SDL_Quit();
   std::exit(static_cast<int>(exitCode));
-}
-
-uint32_t HostClock() { return SDL_GetTicks(); }
-int64_t HostCalendarTime() { return static_cast<int64_t>(std::time(nullptr)); }
-void HostSleep(uint32_t milliseconds) { SDL_Delay(milliseconds); }
-
-void HostSleepUntilClock(uint32_t dueTime) {
-  const int32_t left = static_cast<int32_t>(dueTime - SDL_GetTicks());
-  if (left > kPollLeadMs) SDL_Delay(static_cast<uint32_t>(left - kPollLeadMs));
 }
