@@ -5,6 +5,7 @@
 
 #include "core/game_state.h"
 #include "core/input.h"
+#include "core/system.h"
 #include "render/text.h"
 #include "screens/front_end.h"
 #include "screens/high_scores.h"
@@ -20,6 +21,8 @@ constexpr int32_t kNameCursorLimit = kNameSize - 1;
 constexpr int32_t kSavedNameLength = kHighScoreNameSize - 1;
 
 constexpr int32_t kScreenCentreX = 320;
+
+constexpr const char* kUnableToSaveTable = "Unable to save the high score table";
 
 constexpr const char* kClickPrompt = "CLICK HERE TO CONTINUE";
 constexpr const char* kClickOverlay = "      HERE";
@@ -139,17 +142,13 @@ void FormatPlaceAnnouncement() {
   }
 }
 
-// NeedsAStrictlyGreaterScore: equal scores keep their place; only a strictly
-// greater score moves in.
+// The place announced; the save finds it again in the table as it is then
+// (PlaceFoundUnderTheLock).
 void FindHighScorePlace() {
   HighScoreEntry table[kHighScorePlaces];
   ReadHighScoreTable(table);
-  for (int32_t place = 1; place <= kHighScorePlaces; ++place) {
-    if (game.score > table[place - 1].score) {
-      game.highScoreRank = place;
-      break;
-    }
-  }
+  int32_t place = PlaceEarnedBy(table, game.score);
+  if (place != -1) game.highScoreRank = place;
   game.rankChecked = 1;
   if (game.highScoreRank > -1) {
     game.nameEntryActive = 1;
@@ -164,7 +163,9 @@ void SaveHighScore() {
   size_t length = strnlen(game.enteredName, kSavedNameLength);
   memcpy(name, game.enteredName, length);
   name[length] = '\0';
-  InsertHighScore(name, game.highScoreRank);
+  // UnableToSaveIsTold: a score that could not be kept is never passed over
+  // in silence; the player hears of it once, and the game goes on.
+  if (InsertHighScore(name, game.score) == HighScoreSave::Failed) ShowError(kUnableToSaveTable);
   game.scoreSaved = 1;
   game.nameEntryState = NameEntryState::Saved;
 }

@@ -149,21 +149,33 @@ void ReadHighScoreTable(HighScoreEntry table[kHighScorePlaces]) {
   CloseTextStream(stream);
 }
 
-// The table is read and written under the lock, so a game saving at the same
-// moment keeps its entry too.
-void InsertHighScore(const char* name, int32_t place) {
-  if (place < 1 || place > kHighScorePlaces) return;
+int32_t PlaceEarnedBy(const HighScoreEntry table[kHighScorePlaces], int32_t score) {
+  for (int32_t place = 1; place <= kHighScorePlaces; ++place) {
+    if (score > table[place - 1].score) return place;
+  }
+  return -1;
+}
+
+// PlaceFoundUnderTheLock: the place is found in the table read under the
+// lock, not the one seen at game over, so a game that saved in between is
+// taken into account.
+HighScoreSave InsertHighScore(const char* name, int32_t score) {
   RewriteLock lock;
-  if (LockRewrite(kScoresFile, &lock) != RewriteLockAnswer::Held) return;
+  if (LockRewrite(kScoresFile, &lock) == RewriteLockAnswer::Failed) return HighScoreSave::Failed;
   HighScoreEntry table[kHighScorePlaces];
   ReadHighScoreTable(table);
-  for (int32_t q = kHighScorePlaces - 1; q >= place; --q) table[q] = table[q - 1];
-  HighScoreEntry& entry = table[place - 1];
-  strncpy(entry.name, name, kNameMaxLength);
-  entry.name[kNameMaxLength] = '\0';
-  entry.score = game.score;
-  WriteHighScoreTable(table);
+  int32_t place = PlaceEarnedBy(table, score);
+  HighScoreSave result = HighScoreSave::NoPlace;
+  if (place != -1) {
+    for (int32_t q = kHighScorePlaces - 1; q >= place; --q) table[q] = table[q - 1];
+    HighScoreEntry& entry = table[place - 1];
+    strncpy(entry.name, name, kNameMaxLength);
+    entry.name[kNameMaxLength] = '\0';
+    entry.score = score;
+    result = WriteHighScoreTable(table) ? HighScoreSave::Saved : HighScoreSave::Failed;
+  }
   UnlockRewrite(&lock);
+  return result;
 }
 
 void HighScoresTick() {

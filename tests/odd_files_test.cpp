@@ -6,7 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <vector>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -112,8 +115,7 @@ TEST_F(OddFiles, LinkedTableRewrittenWhereItLeads) {
     if (c.secondLink != nullptr) fs::create_symlink(c.secondLink, "maps/step");
     if (c.tableThere) WriteFile(c.target, kTable);
 
-    game.score = 30000;
-    InsertHighScore("LINKED", 1);
+    EXPECT_EQ(InsertHighScore("LINKED", 30000), HighScoreSave::Saved);
     EXPECT_TRUE(fs::is_symlink("maps/scores.file"));
     EXPECT_EQ(fs::read_symlink("maps/scores.file"), first);
     std::string table = ReadFile(c.target);
@@ -134,8 +136,7 @@ TEST_F(OddFiles, LinkedTableRewrittenWhereItLeads) {
 TEST_F(OddFiles, ALinkLoopIsNotRewritten) {
   fs::create_symlink("other", "maps/scores.file");
   fs::create_symlink("scores.file", "maps/other");
-  game.score = 30000;
-  InsertHighScore("LOOP", 1);
+  EXPECT_EQ(InsertHighScore("LOOP", 30000), HighScoreSave::Failed);
   EXPECT_EQ(fs::read_symlink("maps/scores.file"), "other");
   EXPECT_EQ(fs::read_symlink("maps/other"), "scores.file");
 }
@@ -158,9 +159,7 @@ TEST_F(OddFiles, TwoGamesSavingBothKeepTheirEntries) {
         close(start[1]);
         char go;
         if (read(start[0], &go, 1) != 1) _exit(2);
-        game.score = 90000 + i;
-        InsertHighScore(names[i], 1);
-        _exit(0);
+        _exit(InsertHighScore(names[i], 90000 + i) == HighScoreSave::Saved ? 0 : 3);
       }
     }
     close(start[0]);
@@ -177,6 +176,53 @@ TEST_F(OddFiles, TwoGamesSavingBothKeepTheirEntries) {
     ASSERT_NE(table.find("\r\nACE 25000\r\n"), std::string::npos) << table;
     ASSERT_EQ(table.find("NEWBIE"), std::string::npos) << table;
   }
+}
+
+
+// PlaceFoundUnderTheLock: many games saving one table at once, each its own
+// run of scores; however their saves interleave, the table ends sorted and
+// holds exactly the best ten of all.
+TEST_F(OddFiles, ManyGamesSavingKeepTheBestTen) {
+  constexpr int kGames = 6;
+  constexpr int kSavesEach = 5;
+  WriteFile("maps/scores.file", kTable);
+  std::vector<int> all = {25000, 21500, 18250, 15000, 12400, 9800, 7300, 5150, 3000, 1000};
+  auto scoreOf = [](int gameNumber, int save) { return 2000 + (save * kGames + gameNumber) * 937 % 26000; };
+  int start[2];
+  ASSERT_EQ(pipe(start), 0);
+  std::vector<pid_t> children;
+  for (int i = 0; i < kGames; ++i) {
+    for (int j = 0; j < kSavesEach; ++j) all.push_back(scoreOf(i, j));
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      alarm(20);
+      close(start[1]);
+      char go;
+      if (read(start[0], &go, 1) != 1) _exit(2);
+      for (int j = 0; j < kSavesEach; ++j) {
+        std::string name = "G" + std::to_string(i) + "S" + std::to_string(j);
+        if (InsertHighScore(name.c_str(), scoreOf(i, j)) == HighScoreSave::Failed) _exit(3);
+      }
+      _exit(0);
+    }
+    children.push_back(child);
+  }
+  close(start[0]);
+  ASSERT_EQ(write(start[1], std::string(kGames, 'g').data(), kGames), kGames);
+  close(start[1]);
+  for (pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  std::sort(all.begin(), all.end(), std::greater<int>());
+  all.resize(kHighScorePlaces);
+  HighScoreEntry table[kHighScorePlaces];
+  ReadHighScoreTable(table);
+  std::vector<int> kept;
+  for (const HighScoreEntry& entry : table) kept.push_back(entry.score);
+  EXPECT_EQ(kept, all) << ReadFile("maps/scores.file");
 }
 
 }  // namespace

@@ -1,8 +1,13 @@
 // The game-over screen: the place search, name entry and the one save.
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/posix/posix_file.h"
 #include "screens/game_over.h"
 #include "screens/high_scores.h"
 #include "screens_fixture.h"
@@ -281,6 +286,143 @@ TEST_F(GameOver, AMissingTableStillGivesAPlaceAndAFullFile) {
   std::string expected = "q 10\r\n";
   for (int i = 0; i < 9; ++i) expected += " 0\r\n";
   EXPECT_EQ(ReadFile(MapsFile("scores.file")), expected + "\xA9\r\n");
+}
+
+
+// Game over with score, the name typed and Return pressed; the frame after it
+// saves. The boxes shown come back, and the screen must still be there.
+std::vector<std::string> SaveAtGameOver(int score, std::initializer_list<int> name) {
+  game.screen = Screen::GameOver;
+  game.rankChecked = 0;
+  game.highScoreRank = -1;
+  game.scoreSaved = 0;
+  game.nameEntryState = NameEntryState::Typing;
+  game.score = score;
+  GameOverTick();
+  EXPECT_EQ(game.nameEntryActive, 1);
+  Type(name);
+  TranslateKey(VK_RETURN);
+  HeadlessForgetMessageBoxes();
+  GameOverTick();
+  EXPECT_EQ(game.nameEntryState, NameEntryState::Saved);
+  EXPECT_EQ(game.screen, Screen::GameOver);
+  return HeadlessMessageBoxes();
+}
+
+// PlaceFoundUnderTheLock: a game waits at name entry while another saves a
+// better score; the first is saved below it, not at the place it was shown.
+TEST_F(GameOver, PlaceFoundUnderTheLockWhenAnotherGameSavedMeanwhile) {
+  WriteFile(MapsFile("scores.file"), kTable);
+  game.screen = Screen::GameOver;
+  game.score = 470;
+  GameOverTick();
+  ASSERT_EQ(game.highScoreRank, 2);
+  // The other games finish while this one's name is typed.
+  ASSERT_EQ(InsertHighScore("TWO", 480), HighScoreSave::Saved);
+  ASSERT_EQ(InsertHighScore("ONE", 900), HighScoreSave::Saved);
+  Type({'L', 'A', 'T', 'E', VK_RETURN});
+  GameOverTick();
+  // clang-format off
+  EXPECT_EQ(ReadFile(MapsFile("scores.file")),
+            Table({{"ONE", 900}, {"A", 500}, {"TWO", 480}, {"late", 470}, {"B", 450}, {"C", 400}, {"D", 350},
+                   {"E", 300}, {"F", 250}, {"G", 200}}));
+  // clang-format on
+
+  // Ten better scores saved meanwhile: this one has no place left, and that
+  // is no failure.
+  std::string better;
+  for (int i = 0; i < 10; ++i) better += "P" + std::to_string(i) + " " + std::to_string(1000 - i) + "\r\n";
+  WriteFile(MapsFile("scores.file"), kTable);
+  game.screen = Screen::GameOver;
+  game.rankChecked = 0;
+  game.highScoreRank = -1;
+  game.scoreSaved = 0;
+  game.nameEntryState = NameEntryState::Typing;
+  game.score = 460;
+  GameOverTick();
+  ASSERT_EQ(game.highScoreRank, 2);
+  WriteFile(MapsFile("scores.file"), better + "\xA9\r\n");
+  HeadlessForgetMessageBoxes();
+  Type({'X', VK_RETURN});
+  GameOverTick();
+  EXPECT_EQ(ReadFile(MapsFile("scores.file")), better + "\xA9\r\n");
+  EXPECT_TRUE(HeadlessMessageBoxes().empty());
+}
+
+// SavesWithoutLocksWhereNoneExist: a file system that refuses locks still
+// keeps the score.
+TEST_F(GameOver, SavesWithoutLocksWhereNoneExist) {
+  for (int error : {ENOLCK, EOPNOTSUPP}) {
+    SCOPED_TRACE(error);
+    WriteFile(MapsFile("scores.file"), kTable);
+    InjectLockError(error);
+    std::vector<std::string> boxes = SaveAtGameOver(475, {'N', 'L'});
+    InjectLockError(0);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(ReadFile(MapsFile("scores.file")).substr(0, 20), "A 500\r\nnl 475\r\nB 450");
+  }
+}
+
+// UnableToSaveIsTold: every other way a save can fail says so in one box, the
+// old table (or link) stays as it was, and the screen goes on.
+TEST_F(GameOver, UnableToSaveIsToldOnceAndTheGameGoesOn) {
+  const std::vector<std::string> kTold = {"Error: Unable to save the high score table"};
+  const std::filesystem::path table = MapsFile("scores.file");
+  struct Case {
+    const char* what;
+    void (*arrange)(const std::filesystem::path& table);
+    void (*after)();
+  };
+  static int holder = -1;
+  const Case cases[] = {
+      {"a full disk", [](const std::filesystem::path&) { InjectTextWriteFailure(0); },
+       [] { InjectTextWriteFailure(-1); }},
+      {"the lock held past the wait (a game stopped in its save)",
+       [](const std::filesystem::path& at) {
+         holder = open(at.c_str(), O_RDONLY | O_CLOEXEC);
+         ASSERT_EQ(flock(holder, LOCK_EX), 0);
+       },
+       [] { close(holder); }},
+      {"the table's link leads nowhere",
+       [](const std::filesystem::path& at) {
+         std::filesystem::remove(at);
+         std::filesystem::create_symlink("../gone/scores.file", at);
+       },
+       [] {}},
+      {"the table's links loop",
+       [](const std::filesystem::path& at) {
+         std::filesystem::remove(at);
+         std::filesystem::create_symlink("other", at);
+         std::filesystem::create_symlink("scores.file", at.parent_path() / "other");
+       },
+       [] {}},
+      {"a lock error of another kind", [](const std::filesystem::path&) { InjectLockError(EIO); },
+       [] { InjectLockError(0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(folder_ / "maps");
+    std::filesystem::create_directory(folder_ / "maps");
+    WriteFile(table, kTable);
+    const std::string before = ReadFile(table);
+    c.arrange(table);
+    const bool wasLink = std::filesystem::is_symlink(table);
+    const std::filesystem::path link = wasLink ? std::filesystem::read_symlink(table) : std::filesystem::path();
+    EXPECT_EQ(SaveAtGameOver(480, {'L', 'O', 'S', 'T'}), kTold);
+    c.after();
+    if (wasLink) {
+      ASSERT_TRUE(std::filesystem::is_symlink(table));
+      EXPECT_EQ(std::filesystem::read_symlink(table), link) << "the player's link was changed";
+    } else {
+      EXPECT_EQ(ReadFile(table), before);
+    }
+    // The screen goes on and leaves as ever.
+    HeadlessSetPointer(220, 400);
+    HeadlessSetKey(VK_LBUTTON, true);
+    GameOverTick();
+    HeadlessSetKey(VK_LBUTTON, false);
+    EXPECT_EQ(game.screen, Screen::Menu);
+  }
 }
 
 }  // namespace

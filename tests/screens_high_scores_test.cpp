@@ -36,26 +36,36 @@ Entries ReadTable() {
 
 std::string ScoreRow(int line) { return std::string(game.scoreLines[line], strnlen(game.scoreLines[line], 80)); }
 
-TEST_F(HighScoreTable, InsertMovesTheLowerPlacesDownAndRewritesTheFile) {
+// PlaceFoundUnderTheLock: the entry goes where its score belongs in the table
+// as the save finds it, so the table stays sorted.
+TEST_F(HighScoreTable, InsertPutsTheScoreAtItsPlaceAndMovesTheLowerPlacesDown) {
   struct Case {
-    int place;
+    int score;
+    HighScoreSave result;
     Entries expected;
   };
   // clang-format off
   const std::vector<Case> cases = {
-      {1, {{"NEW", 1234}, {"ANN", 1000}, {"BEN", 900}, {"CAT", 800}, {"DAN", 700}, {"EVE", 600}, {"FAY", 500},
-           {"GUS", 400}, {"HAL", 300}, {"IVY", 200}}},
-      {9, {{"ANN", 1000}, {"BEN", 900}, {"CAT", 800}, {"DAN", 700}, {"EVE", 600}, {"FAY", 500}, {"GUS", 400},
-           {"HAL", 300}, {"NEW", 1234}, {"IVY", 200}}},
-      {10, {{"ANN", 1000}, {"BEN", 900}, {"CAT", 800}, {"DAN", 700}, {"EVE", 600}, {"FAY", 500}, {"GUS", 400},
-            {"HAL", 300}, {"IVY", 200}, {"NEW", 1234}}},
+      {1234, HighScoreSave::Saved,
+       {{"NEW", 1234}, {"ANN", 1000}, {"BEN", 900}, {"CAT", 800}, {"DAN", 700}, {"EVE", 600}, {"FAY", 500},
+        {"GUS", 400}, {"HAL", 300}, {"IVY", 200}}},
+      {250, HighScoreSave::Saved,
+       {{"ANN", 1000}, {"BEN", 900}, {"CAT", 800}, {"DAN", 700}, {"EVE", 600}, {"FAY", 500}, {"GUS", 400},
+        {"HAL", 300}, {"NEW", 250}, {"IVY", 200}}},
+      {101, HighScoreSave::Saved,
+       {{"ANN", 1000}, {"BEN", 900}, {"CAT", 800}, {"DAN", 700}, {"EVE", 600}, {"FAY", 500}, {"GUS", 400},
+        {"HAL", 300}, {"IVY", 200}, {"NEW", 101}}},
+      {900, HighScoreSave::Saved,  // an equal score goes below the one already there
+       {{"ANN", 1000}, {"BEN", 900}, {"NEW", 900}, {"CAT", 800}, {"DAN", 700}, {"EVE", 600}, {"FAY", 500},
+        {"GUS", 400}, {"HAL", 300}, {"IVY", 200}}},
+      {100, HighScoreSave::NoPlace, kTen},
+      {-5, HighScoreSave::NoPlace, kTen},
   };
   // clang-format on
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "place " << c.place);
+    SCOPED_TRACE(testing::Message() << "score " << c.score);
     WriteFile(MapsFile("scores.file"), TableBytes(kTen));
-    game.score = 1234;
-    InsertHighScore("NEW", c.place);
+    EXPECT_EQ(InsertHighScore("NEW", c.score), c.result);
     EXPECT_EQ(ReadFile(MapsFile("scores.file")), TableBytes(c.expected));
   }
   // Only the table itself is left in the folder.
@@ -66,8 +76,7 @@ TEST_F(HighScoreTable, InsertMovesTheLowerPlacesDownAndRewritesTheFile) {
 
 TEST_F(HighScoreTable, AnEmptyNameIsWrittenAndReadBack) {
   WriteFile(MapsFile("scores.file"), TableBytes(kTen));
-  game.score = 750;
-  InsertHighScore("", 4);
+  InsertHighScore("", 750);
   std::string bytes = ReadFile(MapsFile("scores.file"));
   EXPECT_NE(bytes.find("\r\n 750\r\n"), std::string::npos);
   Entries table = ReadTable();
@@ -113,9 +122,8 @@ TEST_F(HighScoreTable, DamagedFilesGiveEmptyPlaces) {
     EXPECT_EQ(table, expected);
 
     // A rewrite with the new entry below the readable ones gives ten entries.
-    game.score = 5;
     int place = static_cast<int>(c.readable.size()) + 1;
-    InsertHighScore("NEW", place);
+    EXPECT_EQ(InsertHighScore("NEW", 5), HighScoreSave::Saved);
     expected.insert(expected.begin() + place - 1, {"NEW", 5});
     expected.resize(kHighScorePlaces);
     EXPECT_EQ(ReadFile(MapsFile("scores.file")), TableBytes(expected));
@@ -143,8 +151,7 @@ TEST_F(HighScoreTable, AFailedRewriteLeavesTheOldTable) {
     SCOPED_TRACE(testing::Message() << "writes fail after " << bytesBeforeFailure << " bytes");
     WriteFile(MapsFile("scores.file"), old);
     InjectTextWriteFailure(bytesBeforeFailure);
-    game.score = 5000;
-    InsertHighScore("NEW", 1);  // the game goes on
+    EXPECT_EQ(InsertHighScore("NEW", 5000), HighScoreSave::Failed);
     InjectTextWriteFailure(-1);
     EXPECT_EQ(ReadFile(MapsFile("scores.file")), old);
     size_t files = 0;
@@ -227,8 +234,7 @@ TEST_F(HighScoreTable, LeavingBlanksTheGridAndTheNextVisitShowsARewrite) {
   EXPECT_EQ(game.scoreColumn, 0);
   for (int line = 0; line < kScoreLines; ++line) EXPECT_EQ(ScoreRow(line), " ") << "line " << line;
 
-  game.score = 2000;
-  InsertHighScore("ZED", 1);
+  InsertHighScore("ZED", 2000);
   game.screen = Screen::HighScores;
   HighScoresTick();
   EXPECT_EQ(ScoreRow(0), "ZED" + std::string(22, ' ') + " 2000");

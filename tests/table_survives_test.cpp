@@ -102,8 +102,7 @@ TEST_F(TableSurvives, KilledAtAnyMomentOfARewrite) {
     if (child == 0) {
       alarm(10);  // never outlive a parent that failed to kill
       for (int32_t write = 0;; ++write) {
-        game.score = 30000 - write % 29000;
-        InsertHighScore(write % 2 ? "RUNNER" : "", 1 + write % 10);
+        InsertHighScore(write % 2 ? "RUNNER" : "", 30000 - write % 29000);
       }
     }
     std::this_thread::sleep_for(std::chrono::microseconds(random() % 4000));
@@ -147,6 +146,8 @@ TEST_F(TableSurvives, AFullDiskLeavesTheOldTableAndTheGameGoesOn) {
       TranslateKey(VK_RETURN);
       GameOverTick();
       if (game.nameEntryState != NameEntryState::Saved) _exit(4);
+      // UnableToSaveIsTold: once, in the game's own box.
+      if (HeadlessMessageBoxes() != std::vector<std::string>{"Error: Unable to save the high score table"}) _exit(6);
       // And the screen still runs and leaves as ever.
       HeadlessSetPointer(300, 400);
       HeadlessSetKey(VK_LBUTTON, true);
@@ -167,13 +168,13 @@ TEST_F(TableSurvives, AWriteFailingAtAnyByteLeavesTheOldTable) {
   game.score = 99999;
   for (long budget = 0; budget < static_cast<long>(kStartingTable.size()); ++budget) {
     InjectTextWriteFailure(budget);
-    InsertHighScore("NEWNAME", 1);
+    ASSERT_EQ(InsertHighScore("NEWNAME", game.score), HighScoreSave::Failed);
     ASSERT_EQ(ReadFile(Table()), kStartingTable) << "a failure after " << budget << " bytes";
     ASSERT_EQ(StrayFiles(), 0);
   }
   // With room for the whole table the rewrite goes through.
   InjectTextWriteFailure(-1);
-  InsertHighScore("NEWNAME", 1);
+  EXPECT_EQ(InsertHighScore("NEWNAME", game.score), HighScoreSave::Saved);
   std::string bytes = ReadFile(Table());
   EXPECT_TRUE(IsWholeTable(bytes));
   EXPECT_EQ(bytes.substr(0, 14), "NEWNAME 99999\r");

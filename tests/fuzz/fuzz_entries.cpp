@@ -349,7 +349,8 @@ const char* FuzzScoreTable(const uint8_t* data, size_t size) {
       return "the saved table is not the old one with the new entry";
   }
 
-  // Any place, with a name made of the input's own name characters.
+  // Another score, with a name made of the input's own name characters: it
+  // takes the place it earns in the table as it is now, or none.
   HighScoreEntry before[kHighScorePlaces];
   ReadHighScoreTable(before);
   char name[kHighScoreNameSize] = {};
@@ -357,10 +358,16 @@ const char* FuzzScoreTable(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < size && length < kHighScoreNameSize - 1; ++i) {
     if (data[i] >= kLowestNameChar && data[i] <= kHighestNameChar) name[length++] = static_cast<char>(data[i]);
   }
-  int32_t place = static_cast<int32_t>((hash >> 8) % kHighScorePlaces) + 1;
-  InsertHighScore(name, place);
-  if (ReadWhole(kScoresFile) != ExpectedTable(before, name, game.score, place))
-    return "the rewritten table is not the old one with the new entry";
+  const std::string unchanged = ReadWhole(kScoresFile);
+  int32_t score = kFinalScores[(hash >> 8) % std::size(kFinalScores)];
+  int32_t place = -1;
+  for (int32_t q = 1; q <= kHighScorePlaces && place == -1; ++q) {
+    if (score > before[q - 1].score) place = q;
+  }
+  HighScoreSave saved = InsertHighScore(name, score);
+  if (saved != (place == -1 ? HighScoreSave::NoPlace : HighScoreSave::Saved)) return "a save answered wrongly";
+  if (ReadWhole(kScoresFile) != (place == -1 ? unchanged : ExpectedTable(before, name, score, place)))
+    return "the rewritten table is not the old one with the new entry at its place";
   return nullptr;
 }
 
