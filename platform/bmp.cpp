@@ -83,6 +83,7 @@ struct BmpLayout {
   int bitsPerPixel = 0;
   uint32_t compression = kBiRgb;
   Channel red, green, blue;
+  Channel alpha;  // bit fields in a header long enough to hold its mask; else none
   COLORREF palette[kMaxPaletteEntries] = {};
   int paletteCount = 0;
   const uint8_t* data = nullptr;  // the pixel bytes
@@ -158,6 +159,11 @@ bool ReadLayout(const uint8_t* bytes, size_t size, BmpLayout* layout) {
     redMask = ReadU32(masks);
     greenMask = ReadU32(masks + 4);
     blueMask = ReadU32(masks + 8);
+    // The colours never depend on it: an alpha mask that makes no sense is
+    // no alpha at all.
+    Channel alpha;
+    if (headerSize >= kV3HeaderSize && MakeChannel(ReadU32(masks + 12), layout->bitsPerPixel, &alpha))
+      layout->alpha = alpha;
   } else if (layout->bitsPerPixel == 16) {
     redMask = 0x7C00;
     greenMask = 0x03E0;
@@ -200,13 +206,14 @@ bool ReadLayout(const uint8_t* bytes, size_t size, BmpLayout* layout) {
   return true;
 }
 
-bool DecodeRows(const BmpLayout& layout, COLORREF* pixels) {
+bool DecodeRows(const BmpLayout& layout, COLORREF* pixels, uint8_t* alpha) {
   const int width = layout.width;
   const size_t stride = (static_cast<size_t>(width) * layout.bitsPerPixel + 31) / 32 * 4;
   for (int fileRow = 0; fileRow < layout.height; ++fileRow) {
     const uint8_t* row = layout.data + static_cast<size_t>(fileRow) * stride;
     int y = layout.topDown ? fileRow : layout.height - 1 - fileRow;
     COLORREF* out = pixels + static_cast<size_t>(y) * width;
+    uint8_t* outAlpha = alpha != nullptr ? alpha + static_cast<size_t>(y) * width : nullptr;
     switch (layout.bitsPerPixel) {
       case 1:
       case 4:
@@ -228,6 +235,7 @@ bool DecodeRows(const BmpLayout& layout, COLORREF* pixels) {
           uint32_t value = ReadU16(row + 2 * x);
           out[x] = MakeColorRef(ExtractChannel(layout.red, value), ExtractChannel(layout.green, value),
                                 ExtractChannel(layout.blue, value));
+          if (outAlpha != nullptr) outAlpha[x] = static_cast<uint8_t>(ExtractChannel(layout.alpha, value));
         }
         break;
       case 24:
@@ -238,6 +246,7 @@ bool DecodeRows(const BmpLayout& layout, COLORREF* pixels) {
           uint32_t value = ReadU32(row + 4 * x);
           out[x] = MakeColorRef(ExtractChannel(layout.red, value), ExtractChannel(layout.green, value),
                                 ExtractChannel(layout.blue, value));
+          if (outAlpha != nullptr) outAlpha[x] = static_cast<uint8_t>(ExtractChannel(layout.alpha, value));
         }
         break;
       default: return false;
@@ -318,9 +327,11 @@ bool DecodeBmp(const uint8_t* bytes, size_t size, Bitmap* picture) {
   BmpLayout layout;
   if (!ReadLayout(bytes, size, &layout)) return false;
   picture->pixels.assign(static_cast<size_t>(layout.width) * layout.height, 0);
+  if (layout.alpha.bits > 0) picture->alpha.assign(picture->pixels.size(), 0);
   bool decoded = layout.compression == kBiRle8 || layout.compression == kBiRle4
                      ? DecodeRunLengths(layout, picture->pixels.data())
-                     : DecodeRows(layout, picture->pixels.data());
+                     : DecodeRows(layout, picture->pixels.data(),
+                                  picture->alpha.empty() ? nullptr : picture->alpha.data());
   if (!decoded) {
     *picture = Bitmap{};
     return false;

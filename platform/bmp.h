@@ -19,5 +19,7 @@ constexpr int64_t kMaxBitmapPixels = int64_t{16} * 1024 * 1024;
 // compression; rows stored bottom-up or top-down. On success picture holds the
 // pixels top row first and true is returned; on any fault picture is left
 // empty and false is returned. Pixels a compressed file skips (by a delta or an
-// early end of line or of the picture) are black. Alpha is ignored.
+// early end of line or of the picture) are black. Alpha is kept only where a
+// bit-field file's header gives a mask for it (picture->alpha, 0 clear to 255
+// opaque, for the window icon); otherwise picture->alpha stays empty.
 bool DecodeBmp(const uint8_t* bytes, size_t size, Bitmap* picture);

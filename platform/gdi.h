@@ -18,6 +18,7 @@ struct Bitmap {
   int width = 0;
   int height = 0;
   std::vector<COLORREF> pixels;
+  std::vector<uint8_t> alpha;  // per pixel, only for a file with an alpha mask (DecodeBmp)
 };
 
 struct BitmapInfo {  // what GetObjectA reports

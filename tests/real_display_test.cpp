@@ -88,6 +88,51 @@ TEST_F(RealDisplay, GameIconOnTheWindowReachesTheDesktop) {
                           [](char c) { return c != ' ' && c != '\t' && c != '\n'; }),
             500)
       << "an icon with hardly anything on it";
+  // Its outside is clear and its middle opaque: width, height, then ARGB pixels.
+  std::string raw;
+  ASSERT_TRUE(real.RunOnDisplay({"xprop", "-name", "zorpa 1.0", "-f", "_NET_WM_ICON", "32x", " = $0+", "_NET_WM_ICON"},
+                                &raw));
+  std::vector<uint32_t> words;
+  for (size_t at = raw.find("0x"); at != std::string::npos; at = raw.find("0x", at + 2))
+    words.push_back(static_cast<uint32_t>(std::stoul(raw.substr(at), nullptr, 16)));
+  ASSERT_EQ(words.size(), 2u + 64 * 64);
+  EXPECT_EQ(words[2] >> 24, 0u) << "the corner is not clear";
+  EXPECT_EQ(words[2 + 32 * 64 + 32] >> 24, 0xFFu) << "the middle is not opaque";
+}
+
+// BadIconMeansNoIcon: an icon that is not a file, or a small file that asks
+// for a picture of 2048 x 2048, leaves the desktop's own icon, and the game
+// comes to its menu as ever.
+TEST(RealIcon, BadIconMeansNoIcon) {
+  for (bool fifo : {true, false}) {
+    SCOPED_TRACE(fifo ? "a FIFO" : "a huge run-length picture");
+    RealGame real;
+    const std::string icon = real.folder() + "/gfx/icon.bmp";
+    std::filesystem::remove(icon);
+    if (fifo) {
+      ASSERT_EQ(mkfifo(icon.c_str(), 0644), 0);
+    } else {
+      std::ofstream out(icon, std::ios::binary);
+      auto put = [&](uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) out.put(static_cast<char>(value >> (8 * i)));
+      };
+      const uint32_t palette = 256 * 4, pixels = 14 + 40 + palette;
+      out << "BM";
+      put(pixels + 2, 4), put(0, 4), put(pixels, 4);
+      put(40, 4), put(2048, 4), put(2048, 4), put(1, 2), put(8, 2), put(1, 4), put(2, 4), put(0, 4), put(0, 4);
+      put(256, 4), put(0, 4);
+      out << std::string(palette, '\x7f');
+      put(0x0100, 2);  // the end of the picture at once: every pixel is black
+    }
+    Picture logo(real.folder() + "/gfx/zorpa.bmp", 640, 480);
+    ASSERT_TRUE(real.Start());
+    ASSERT_TRUE(real.WaitForWindow(10s));
+    ASSERT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return Shows(s, logo, 0, 0, true, 0, 200); }, 20s))
+        << "no menu";
+    std::string property;
+    real.RunOnDisplay({"xprop", "-name", "zorpa 1.0", "_NET_WM_ICON"}, &property);
+    EXPECT_EQ(property.find("Icon ("), std::string::npos) << property.substr(0, 200);
+  }
 }
 
 // DisplayLostWhileAway: while the window is unmapped during play no frame is

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/gdi.h"
 #include "platform/host.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_backend.h"
@@ -25,9 +26,9 @@ struct HostWindow {
   // The keyboard went to another window and has not come back (as the core
   // counts it, DisplayLostWhileAway); only for stepping aside (AwayGivesWay).
   bool switchedAway = false;
-  bool windowed = false;      // an ordinary window rather than the frame covering the desktop
-  bool gaveWay = false;       // minimised and off the top for another window (AwayGivesWay)
-  bool boxShown = false;      // an error box has the keyboard, and the game stays where it is
+  bool windowed = false;  // an ordinary window rather than the frame covering the desktop
+  bool gaveWay = false;   // minimised and off the top for another window (AwayGivesWay)
+  bool boxShown = false;  // an error box has the keyboard, and the game stays where it is
   // The window's place after Alt+Enter is settled once the window manager has
   // framed or unframed it (AltEnterWindow).
   bool placePending = false;
@@ -87,12 +88,35 @@ void SayWhyNoDisplay() {
 // switchers. Without the file the desktop's default icon stays; nothing else
 // depends on it.
 constexpr const char* kIconFile = "gfx/icon.bmp";
+// BadIconMeansNoIcon: read like every other picture (a regular file only,
+// every size checked against the bytes there), and no larger than desktops
+// draw icons, since the window system refuses a property of many megabytes
+// and ends the game for it.
+constexpr int kMaxIconSide = 256;
+constexpr int kAlphaShift = 24;
+constexpr uint32_t kOpaque = 0xFFu << kAlphaShift;
 
 void SetGameIcon(SDL_Window* window) {
-  SDL_Surface* icon = SDL_LoadBMP(kIconFile);
-  if (icon == nullptr) return;
-  SDL_SetWindowIcon(window, icon);
-  SDL_FreeSurface(icon);
+  Bitmap* picture = LoadImageA(kIconFile, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE);
+  if (picture == nullptr) return;
+  SDL_Surface* icon = nullptr;
+  if (picture->width <= kMaxIconSide && picture->height <= kMaxIconSide)
+    icon = SDL_CreateRGBSurfaceWithFormat(0, picture->width, picture->height, 32, SDL_PIXELFORMAT_ABGR8888);
+  if (icon != nullptr) {
+    // A COLORREF holds red in its low byte, as this format does; the icon's
+    // clear outside comes from its alpha mask.
+    for (int y = 0; y < picture->height; ++y) {
+      uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(icon->pixels) + y * icon->pitch);
+      for (int x = 0; x < picture->width; ++x) {
+        const size_t at = static_cast<size_t>(y) * picture->width + x;
+        const uint32_t alpha = picture->alpha.empty() ? kOpaque : uint32_t{picture->alpha[at]} << kAlphaShift;
+        row[x] = picture->pixels[at] | alpha;
+      }
+    }
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+  }
+  DeleteObject(picture);
 }
 
 FrameBorders BordersOf(SDL_Window* window) {
