@@ -288,6 +288,43 @@ TEST_F(InstallCommand, LaterStartsKeepThePlayersFilesAndFollowAMovedOrUpgradedIn
   ExpectPlayersFolder(folder, movedData);
 }
 
+// PlayersTableLinkStays: a table that is a link stays one, even while it leads
+// nowhere; the game follows it, and no starting table is put in its place.
+TEST_F(InstallCommand, PlayersTableLinkStaysWhereItLeadsNowhere) {
+  ASSERT_EQ(Start().status, 0);
+  const fs::path table = home / ".local/share/zorpa/maps/scores.file";
+  const fs::path nowhere = home / "gone/scores.file";
+  fs::remove(table);
+  fs::create_symlink(nowhere, table);
+  Finished f = Start();
+  ASSERT_EQ(f.status, 0) << f.err;
+  ASSERT_TRUE(fs::is_symlink(table));
+  EXPECT_EQ(fs::read_symlink(table), nowhere);
+  EXPECT_FALSE(fs::exists(nowhere));
+}
+
+// KilledFirstStartLeavesNoLitter: a first start killed half way leaves its
+// unfinished folder; the next start clears it, but not one whose start is
+// still running.
+TEST_F(InstallCommand, KilledFirstStartLeavesNoLitterOnceTheNextStartRuns) {
+  const fs::path share = home / ".local/share";
+  pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  ASSERT_GT(gone, 0);
+  waitpid(gone, nullptr, 0);
+  const fs::path dead = share / (".zorpa.new." + std::to_string(gone));
+  const fs::path live = share / (".zorpa.new." + std::to_string(getpid()));
+  for (const fs::path& left : {dead, live}) {
+    fs::create_directories(left / "maps");
+    WriteFile(left / "maps/.scores.file.new", "half a table");
+  }
+  Finished f = Start();
+  ASSERT_EQ(f.status, 0) << f.err;
+  EXPECT_FALSE(fs::exists(dead));
+  EXPECT_TRUE(fs::exists(live / "maps/.scores.file.new"));
+  ExpectPlayersFolder(share / "zorpa", data);
+}
+
 TEST_F(InstallCommand, FolderThatCannotBeMadeSaysSoOnceAndLeavesNothingHalfMade) {
   asSomeoneElse = true;
   const fs::path readOnly = scratch.root / "read-only", plainFile = scratch.root / "file";
