@@ -4,6 +4,7 @@
 #include "platform/surface.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <new>
 
@@ -14,9 +15,10 @@ namespace {
 constexpr uint32_t kMaxSurfaceSide = 8192;
 
 const DisplayBackend* displayBackend = nullptr;
+BlitObserver blitObserver = nullptr;
 
 }  // namespace
-
+int makeSpansCalls = 0;
 struct DirectDraw {
   Window* window = nullptr;
   bool displayOpen = false;
@@ -181,6 +183,7 @@ size_t MostSpans(const Surface* surface) {
 // Scans the picture for its runs of non-key pixels. Fills only the storage
 // reserved when the key was set; false when there is none.
 bool MakeSpans(Surface* surface) {
+  ++makeSpansCalls;
   if (surface->spanRows.size() != static_cast<size_t>(surface->height) + 1 ||
       surface->spans.capacity() < MostSpans(surface)) {
     return false;
@@ -196,7 +199,7 @@ bool MakeSpans(Surface* surface) {
       if (x == surface->width) break;
       const int start = x;
       while (x < surface->width && row[x] != key) ++x;
-      surface->spans.push_back({static_cast<uint16_t>(start), static_cast<uint16_t>(x)});
+      surface->spans.push_back({static_cast<uint16_t>(y), static_cast<uint16_t>(start), static_cast<uint16_t>(x)});
     }
   }
   surface->spanRows[surface->height] = static_cast<uint32_t>(surface->spans.size());
@@ -213,6 +216,24 @@ constexpr int kShortestSpanWorthCopying = 16;
 void CopySpans(Surface* dst, const Rect& d, const Surface* src, const Rect& s) {
   const int rows = d.bottom - d.top;
   const OpaqueSpan* spans = src->spans.data();
+  if (s.left == 0 && s.right == src->width) {
+    // Whole rows (the backdrops, the logo): one pass over their spans, with
+    // nothing to clip and no row without a span visited.
+    const size_t count = src->spanRows[s.bottom] - src->spanRows[s.top];
+    if (count * kShortestSpanWorthCopying > static_cast<size_t>(rows) * static_cast<size_t>(src->width)) {
+      CopyKeyed(dst, d, src, s, src->colorKey);
+      return;
+    }
+    uint16_t* out = dst->pixels.data() + (static_cast<ptrdiff_t>(d.top) - s.top) * dst->width + d.left;
+    const uint16_t* in = src->pixels.data();
+    const OpaqueSpan* const end = spans + src->spanRows[s.bottom];
+    for (const OpaqueSpan* span = spans + src->spanRows[s.top]; span != end; ++span) {
+      const size_t at = static_cast<size_t>(span->row);
+      std::memcpy(out + at * dst->width + span->start, in + at * src->width + span->start,
+                  static_cast<size_t>(span->end - span->start) * sizeof(uint16_t));
+    }
+    return;
+  }
   for (int n = 0; n < rows; ++n) {
     const int sy = s.top + n;
     const OpaqueSpan* span = spans + src->spanRows[sy];
@@ -278,6 +299,7 @@ HRESULT Draw(Surface* dst, const Rect& d, Surface* src, const Rect& s, bool keye
     CopyScaled(dst, d, src, s, keyed, src->colorKey);
   }
   dst->spansCurrent = false;
+  if (blitObserver != nullptr) blitObserver(dst, d, src, s, keyed);
   if (dst->primary && displayBackend != nullptr) {
     displayBackend->present(dst->pixels.data(), dst->width, dst->height, dst->width);
   }
@@ -287,6 +309,8 @@ HRESULT Draw(Surface* dst, const Rect& d, Surface* src, const Rect& s, bool keye
 }  // namespace
 
 void UseDisplayBackend(const DisplayBackend* backend) { displayBackend = backend; }
+
+void ObserveBlits(BlitObserver observer) { blitObserver = observer; }
 
 HRESULT DirectDrawCreate(DirectDraw** directDraw) {
   if (directDraw == nullptr) return DDERR_GENERIC;

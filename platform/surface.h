@@ -71,8 +71,9 @@ struct ColorKey {
   uint32_t high = 0;
 };
 
-// Pixels [start, end) of one row of a keyed picture that are not its key.
+// Pixels [start, end) of a row of a keyed picture that are not its key.
 struct OpaqueSpan {
+  uint16_t row;
   uint16_t start;
   uint16_t end;
 };
@@ -154,6 +155,13 @@ struct DisplayBackend {
 // Kept by pointer; the backend's record lives as long as the process. Until a
 // backend is given, the display cannot be opened.
 void UseDisplayBackend(const DisplayBackend* backend);
+
+// For the composition benchmark, which replays a frame's blits through other
+// blitters: told of every blit that drew, after it drew, with both rectangles
+// resolved and whether the source's key was honoured. Null, the default,
+// tells nobody.
+using BlitObserver = void (*)(const Surface* dst, const Rect& to, const Surface* src, const Rect& from, bool keyed);
+void ObserveBlits(BlitObserver observer);
 
 // Called by a backend when the display has been lost: every surface reports
 // itself lost until restored.

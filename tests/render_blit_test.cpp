@@ -117,6 +117,29 @@ TEST(RenderBlit, RowCopiesMatchReferenceAtEveryWidthAndAlignment) {
   }
 }
 
+// Blits of whole rows go by another path than parts of rows; pictures nearly
+// all key and pictures of short runs are copied by different means again.
+TEST(RenderBlit, KeyedWholeRowsMatchReferenceSparseAndDense) {
+  for (int period : {2, 3, 97}) {
+    SCOPED_TRACE(period);
+    TestSurfaces surfaces;
+    Surface* src = surfaces.Make(64, 6);
+    for (size_t i = 0; i < src->pixels.size(); ++i) src->pixels[i] = i % period == 0 ? static_cast<uint16_t>(i + 1) : 0;
+    KeyBlack(src);
+    Surface* dst = surfaces.MakeFilled(64, 9, kGuard);
+    std::vector<uint16_t> expected = dst->pixels;
+    for (int y = 1; y < 5; ++y) {
+      for (int x = 0; x < 64; ++x) {
+        if (PixelAt(src, x, y) != 0) expected[(y + 2) * 64 + x] = PixelAt(src, x, y);
+      }
+    }
+    const Rect rows{0, 1, 64, 5};
+    const Rect to{0, 3, 64, 7};
+    ASSERT_EQ(Blt(dst, &to, src, &rows, DDBLT_KEYSRC), DD_OK);
+    EXPECT_EQ(dst->pixels, expected);
+  }
+}
+
 // Nearest neighbour: each destination pixel takes the source pixel under its centre.
 TEST(RenderBlit, ScaledCopiesSampleTheNearestPixel) {
   TestSurfaces surfaces;
