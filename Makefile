@@ -70,6 +70,7 @@ deb: deps
 PRESENT_BENCH_FLAGS = --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 bench: build
 	$(BUILD)/bench/zorpa_bench
+	$(BUILD)/bench/zorpa_bench_compose
 	@for size in 640x480 1920x1080; do \
 	  for build in $(BEFORE) $(BUILD); do \
 	    echo "present step, $$size desktop, $$build:"; \
