@@ -65,19 +65,22 @@ deb: deps
 	cd $(BUILD)-deb && cpack >/dev/null
 	@mkdir -p $(BUILD) && mv $(BUILD)-deb/zorpa_*.deb $(BUILD)/ && ls $(BUILD)/zorpa_*.deb
 
-# BEFORE=path/to/an/older/build measures that build beside this one, in the
-# same run, so the two compare on this shared machine.
-PRESENT_BENCH_FLAGS = --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+# Each present path at both desktop sizes, and the real game's desktop run, on
+# X servers of their own. BEFORE=path/to/an/older/build measures that build's
+# game beside this one, in the same run, so the two compare on this shared
+# machine. DESKTOP_FLAGS passes options to the desktop run (its --help).
+PRESENT_PATHS = auto opengles2 software
 bench: build
 	$(BUILD)/bench/zorpa_bench
 	$(BUILD)/bench/zorpa_bench_compose
 	@for size in 640x480 1920x1080; do \
-	  for build in $(BEFORE) $(BUILD); do \
-	    echo "present step, $$size desktop, $$build:"; \
-	    xvfb-run -a -s "-screen 0 $${size}x24" $$build/bench/zorpa_bench_sdl $(PRESENT_BENCH_FLAGS) 2>/dev/null | grep median; \
+	  echo "present step, $$size desktop (auto: the game's own choice; the others as SDL_RENDER_DRIVER names them):"; \
+	  for path in $(PRESENT_PATHS); do \
+	    if [ $$path = auto ]; then driver=; else driver=SDL_RENDER_DRIVER=$$path; fi; \
+	    sh bench/on-private-x.sh $$size env $$driver $(BUILD)/bench/zorpa_bench_sdl $$path 2>/dev/null; \
 	  done; \
 	done
-	$(BUILD)/bench/zorpa_bench_desktop $(if $(BEFORE),before=$(BEFORE)/zorpa) this=$(BUILD)/zorpa 2>/dev/null
+	$(BUILD)/bench/zorpa_bench_desktop $(DESKTOP_FLAGS) $(if $(BEFORE),before=$(BEFORE)/zorpa) this=$(BUILD)/zorpa 2>/dev/null
 
 # After a deliberate change of behaviour: record the replays' digests anew.
 record-replays: build
