@@ -1,5 +1,8 @@
 // The game-over screen: the place search, name entry and the one save.
+#include <sched.h>
 #include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -422,6 +425,44 @@ TEST_F(GameOver, UnableToSaveIsToldOnceAndTheGameGoesOn) {
     GameOverTick();
     HeadlessSetKey(VK_LBUTTON, false);
     EXPECT_EQ(game.screen, Screen::Menu);
+  }
+}
+
+// UnableToSaveIsTold in a folder that cannot be written, with the table there
+// and without it. Root writes into any folder whatever its mode, so the folder
+// is made read-only by mounting it so, in a child with mounts of its own.
+TEST_F(GameOver, UnableToSaveIsToldInAReadOnlyFolder) {
+  enum Exit { kTold = 0, kNoReadOnlyMount = 10, kNotTold = 11, kTableChanged = 12 };
+  for (bool tableThere : {true, false}) {
+    SCOPED_TRACE(tableThere ? "the table there" : "no table yet");
+    std::filesystem::remove(MapsFile("scores.file"));
+    if (tableThere) WriteFile(MapsFile("scores.file"), kTable);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      alarm(20);
+      const std::string maps = (folder_ / "maps").string();
+      if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+          mount(maps.c_str(), maps.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+          mount(nullptr, maps.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
+        _exit(kNoReadOnlyMount);
+      }
+      game.screen = Screen::GameOver;
+      game.score = 480;
+      GameOverTick();
+      Type({'R', 'O', VK_RETURN});
+      HeadlessForgetMessageBoxes();
+      GameOverTick();
+      if (HeadlessMessageBoxes() != std::vector<std::string>{"Error: Unable to save the high score table"})
+        _exit(kNotTold);
+      if (ReadFile(MapsFile("scores.file")) != (tableThere ? kTable : "")) _exit(kTableChanged);
+      _exit(kTold);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == kNoReadOnlyMount) GTEST_SKIP() << "no mounts of our own here";
+    EXPECT_EQ(WEXITSTATUS(status), kTold);
   }
 }
 
