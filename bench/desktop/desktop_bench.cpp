@@ -1,9 +1,12 @@
 // The real game on a desktop: runs zorpa in a private Xvfb at 640 x 480 and
 // 1920 x 1080, a few seconds on the menu and a few in play, and reports the
-// main thread's share of a core (from /proc) and how evenly frames follow each
-// other (from the frame trace library preloaded into it). Several builds given
-// on the command line as NAME=BINARY are measured in the same run, so their
-// figures compare on this shared, noisy machine.
+// main thread's and the whole process's share of a core (from /proc), its
+// resident memory, the heap calls its main thread makes per frame, and how
+// evenly frames follow each other (the last two from the frame trace library
+// preloaded into it). Then the same in play on a loaded machine, long enough
+// to see a rare late frame. Several builds given on the command line as
+// NAME=BINARY are measured in the same run, so their figures compare on this
+// shared, noisy machine.
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,9 +17,13 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <atomic>
+#include <cmath>
+#include <cstring>
 #include <thread>
 #include <vector>
 
+#include "bench/thread_cpu.h"
 #include "tests/real_game.h"
 
 namespace {
@@ -28,6 +35,11 @@ constexpr auto kMeasured = std::chrono::seconds(5);
 constexpr auto kSettle = milliseconds(1000);
 constexpr double kFrameIntervalLowMs = 20.0;
 constexpr double kFrameIntervalHighMs = 22.0;
+// The load the loaded run makes the machine carry: runnable threads, counting
+// what others run already.
+constexpr double kLoadedRunQueue = 20.0;
+constexpr int kLoadedFramesDefault = 10000;
+constexpr double kFrameMs = 21.0;
 
 struct Build {
   std::string name;
@@ -44,6 +56,8 @@ struct Stretch {
   const char* screen;
   double mainThreadShare = 0;  // of one core
   double processShare = 0;     // every thread, renderer helpers included
+  double residentMb = 0;       // at the end of the stretch
+  double load = 0;             // runnable threads on the machine, on average
   int64_t from = 0, to = 0;    // steady clock, nanoseconds
 };
 
@@ -51,64 +65,136 @@ int64_t NowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
 }
 
-// User plus system time in seconds from a /proc stat file.
-double CpuSeconds(const std::string& statPath) {
-  std::ifstream file(statPath);
+double ResidentMb(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   std::string line;
-  std::getline(file, line);
-  size_t close = line.rfind(')');
-  if (close == std::string::npos) return 0;
-  std::istringstream fields(line.substr(close + 2));
-  std::string field;
-  uint64_t utime = 0, stime = 0;
-  // After the name: state is field 3, utime 14 and stime 15.
-  for (int index = 3; index <= 15 && fields >> field; ++index) {
-    if (index == 14) utime = std::stoull(field);
-    if (index == 15) stime = std::stoull(field);
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
   }
-  return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+  return 0;
 }
 
-Stretch Measure(const char* screen, pid_t pid) {
-  std::string process = "/proc/" + std::to_string(pid) + "/stat";
-  std::string thread = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/stat";
+// Runnable threads right now, from the fourth field of /proc/loadavg ("4/900"),
+// less this reader itself.
+double RunnableNow() {
+  std::ifstream loadavg("/proc/loadavg");
+  double one, five, fifteen;
+  int running = 0;
+  char slash;
+  loadavg >> one >> five >> fifteen >> running >> slash;
+  return running - 1;
+}
+
+double LoadAverage() {
+  std::ifstream loadavg("/proc/loadavg");
+  double one = 0;
+  loadavg >> one;
+  return one;
+}
+
+double Total(const std::vector<ThreadCpu>& threads) {
+  double seconds = 0;
+  for (const ThreadCpu& thread : threads) seconds += thread.seconds;
+  return seconds;
+}
+
+double MainThread(pid_t pid, const std::vector<ThreadCpu>& threads) {
+  for (const ThreadCpu& thread : threads)
+    if (thread.tid == pid) return thread.seconds;
+  return 0;
+}
+
+// Measures for the given time, sampling the machine's run queue as it goes.
+Stretch Measure(const char* screen, pid_t pid, std::chrono::milliseconds length) {
   Stretch stretch{screen};
-  double thread0 = CpuSeconds(thread), process0 = CpuSeconds(process);
+  const std::vector<ThreadCpu> before = ReadThreadCpu(pid);
   stretch.from = NowNs();
-  std::this_thread::sleep_for(kMeasured);
+  double load = 0;
+  int samples = 0;
+  const Clock::time_point end = Clock::now() + length;
+  while (Clock::now() < end) {
+    std::this_thread::sleep_for(milliseconds(250));
+    load += RunnableNow();
+    ++samples;
+  }
+  const std::vector<ThreadCpu> after = ReadThreadCpu(pid);
   stretch.to = NowNs();
-  double wall = static_cast<double>(stretch.to - stretch.from) / 1e9;
-  stretch.mainThreadShare = (CpuSeconds(thread) - thread0) / wall;
-  stretch.processShare = (CpuSeconds(process) - process0) / wall;
+  const double wall = static_cast<double>(stretch.to - stretch.from) / 1e9;
+  // Threads that ended within the stretch are lost to both sums alike.
+  stretch.mainThreadShare = (MainThread(pid, after) - MainThread(pid, before)) / wall;
+  stretch.processShare = (Total(after) - Total(before)) / wall;
+  stretch.residentMb = ResidentMb(pid);
+  stretch.load = samples > 0 ? load / samples : 0;
   return stretch;
 }
 
-std::vector<int64_t> ReadTrace(const std::string& path) {
-  std::vector<int64_t> times;
-  std::ifstream file(path);
-  long long t;
-  while (file >> t) times.push_back(t);
-  return times;
-}
+// Threads that only spin, so that the machine carries the load asked for.
+class Load {
+ public:
+  explicit Load(int threads) {
+    for (int n = 0; n < threads; ++n)
+      spinners_.emplace_back([this] {
+        uint64_t work = 0;
+        while (!stop_.load(std::memory_order_relaxed)) asm volatile("" : "+r"(work));
+      });
+  }
+  ~Load() {
+    stop_ = true;
+    for (std::thread& spinner : spinners_) spinner.join();
+  }
+  int threads() const { return static_cast<int>(spinners_.size()); }
 
-void Report(const Build& build, const Stretch& stretch, const std::vector<int64_t>& frames) {
+ private:
+  std::atomic<bool> stop_{false};
+  std::vector<std::thread> spinners_;
+};
+
+struct Trace {
+  std::vector<int64_t> times;
+  std::vector<int64_t> heapCalls;  // the main thread's, reached by each frame
+};
+
+void Report(const Build& build, const Stretch& stretch, const Trace& trace) {
   std::vector<double> intervals;
-  for (size_t i = 1; i < frames.size(); ++i)
-    if (frames[i - 1] >= stretch.from && frames[i] <= stretch.to)
-      intervals.push_back(static_cast<double>(frames[i] - frames[i - 1]) / 1e6);
-  std::printf("  %-8s %-5s main thread %5.1f %%  process %5.1f %%", build.name.c_str(), stretch.screen,
-              100 * stretch.mainThreadShare, 100 * stretch.processShare);
+  int64_t heapCalls = 0;
+  int64_t framesWithHeapCalls = 0;
+  for (size_t i = 1; i < trace.times.size(); ++i) {
+    if (trace.times[i - 1] < stretch.from || trace.times[i] > stretch.to) continue;
+    intervals.push_back(static_cast<double>(trace.times[i] - trace.times[i - 1]) / 1e6);
+    if (i < trace.heapCalls.size()) {
+      const int64_t calls = trace.heapCalls[i] - trace.heapCalls[i - 1];
+      heapCalls += calls;
+      framesWithHeapCalls += calls > 0;
+    }
+  }
+  std::printf("  %-7s %-6s main %5.1f %%  process %5.1f %%  RSS %5.1f MB  load %4.1f", build.name.c_str(),
+              stretch.screen, 100 * stretch.mainThreadShare, 100 * stretch.processShare, stretch.residentMb,
+              stretch.load);
   if (intervals.empty()) {
     std::printf("  no frames traced\n");
     return;
   }
-  size_t even = std::count_if(intervals.begin(), intervals.end(),
-                              [](double ms) { return ms >= kFrameIntervalLowMs && ms <= kFrameIntervalHighMs; });
+  const size_t even = std::count_if(intervals.begin(), intervals.end(), [](double ms) {
+    return ms >= kFrameIntervalLowMs && ms <= kFrameIntervalHighMs;
+  });
+  const size_t late =
+      std::count_if(intervals.begin(), intervals.end(), [](double ms) { return ms > kFrameIntervalHighMs; });
   std::sort(intervals.begin(), intervals.end());
-  auto at = [&](double fraction) { return intervals[static_cast<size_t>(fraction * (intervals.size() - 1))]; };
-  std::printf("  frames %4zu  interval median %5.2f ms  p5 %5.2f  p95 %5.2f  max %6.2f  in 20-22 ms %5.1f %%\n",
-              intervals.size() + 1, at(0.5), at(0.05), at(0.95), intervals.back(),
-              100.0 * static_cast<double>(even) / static_cast<double>(intervals.size()));
+  const auto at = [&](double fraction) { return intervals[static_cast<size_t>(fraction * (intervals.size() - 1))]; };
+  const double frames = static_cast<double>(intervals.size());
+  std::printf(
+      "  heap calls/frame %5.2f (in %4.1f %% of frames)  frames %5zu  interval median %5.2f ms  max %6.2f  "
+      "in 20-22 ms %5.1f %%  late (> 22 ms) %zu\n",
+      static_cast<double>(heapCalls) / frames, 100.0 * static_cast<double>(framesWithHeapCalls) / frames,
+      intervals.size() + 1, at(0.5), intervals.back(), 100.0 * static_cast<double>(even) / frames, late);
+}
+
+std::vector<int64_t> ReadNumbers(const std::string& path) {
+  std::vector<int64_t> numbers;
+  std::ifstream file(path);
+  long long n;
+  while (file >> n) numbers.push_back(n);
+  return numbers;
 }
 
 // Whether the frame area shows anything yet: the menu has come up.
@@ -119,32 +205,59 @@ bool ShowsAFrame(const Screenshot& shot) {
   return false;
 }
 
-void Run(const Build& build, const Desktop& desktop) {
+struct Options {
+  int loadedFrames = kLoadedFramesDefault;
+};
+
+// Quiet: the menu, then play, as the machine is. Loaded (when asked): play
+// again with spinning threads added until the machine's run queue is about
+// kLoadedRunQueue, for the given number of frames.
+void Run(const Build& build, const Desktop& desktop, int loadedFrames) {
   RealGame real(desktop.width, desktop.height);
-  std::string trace = real.folder() + "/frames.trace";
-  if (!real.Start({"LD_PRELOAD=" ZORPA_FRAME_TRACE_LIBRARY, "ZORPA_FRAME_TRACE=" + trace}, build.binary) ||
+  const std::string trace = real.folder() + "/frames.trace";
+  const std::string heap = real.folder() + "/heap.trace";
+  if (!real.Start({"LD_PRELOAD=" ZORPA_FRAME_TRACE_LIBRARY, "ZORPA_FRAME_TRACE=" + trace, "ZORPA_HEAP_TRACE=" + heap},
+                  build.binary) ||
       !real.WaitForWindow(milliseconds(15000)) || !real.WaitForScreen(ShowsAFrame, milliseconds(20000))) {
-    std::printf("  %-8s the game did not come up\n", build.name.c_str());
+    std::printf("  %-7s the game did not come up\n", build.name.c_str());
     return;
   }
+  const auto measured = std::chrono::duration_cast<milliseconds>(kMeasured);
   std::this_thread::sleep_for(kSettle);
-  Stretch menu = Measure("menu", real.pid());
+  std::vector<Stretch> stretches;
+  stretches.push_back(Measure("menu", real.pid(), measured));
   real.Xdotool({"key", "n"});
   std::this_thread::sleep_for(kSettle);
-  Stretch play = Measure("play", real.pid());
+  stretches.push_back(Measure("play", real.pid(), measured));
+  if (loadedFrames > 0) {
+    const int spinners = std::max(0, static_cast<int>(std::lround(kLoadedRunQueue - LoadAverage())));
+    Load load(spinners);
+    std::this_thread::sleep_for(kSettle);
+    stretches.push_back(
+        Measure("loaded", real.pid(), milliseconds(static_cast<int64_t>(loadedFrames * kFrameMs) + 1)));
+  }
   real.Xdotool({"key", "Escape"});
-  if (!real.WaitForExit(milliseconds(10000))) std::printf("  %-8s did not end on Escape\n", build.name.c_str());
-  std::vector<int64_t> frames = ReadTrace(trace);
-  Report(build, menu, frames);
-  Report(build, play, frames);
+  if (!real.WaitForExit(milliseconds(10000))) std::printf("  %-7s did not end on Escape\n", build.name.c_str());
+  const Trace traced{ReadNumbers(trace), ReadNumbers(heap)};
+  for (const Stretch& stretch : stretches) Report(build, stretch, traced);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<Build> builds;
+  Options options;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
+    if (arg.rfind("--loaded-frames=", 0) == 0) {
+      options.loadedFrames = std::atoi(arg.c_str() + std::strlen("--loaded-frames="));
+      continue;
+    }
+    if (arg == "--help") {
+      std::printf("zorpa_bench_desktop [--loaded-frames=N (%d; 0: no loaded run)] [NAME=BINARY...]\n",
+                  kLoadedFramesDefault);
+      return 0;
+    }
     size_t equals = arg.find('=');
     std::string name = equals == std::string::npos ? arg : arg.substr(0, equals);
     // The game runs in a scratch folder, so a relative path would not find it.
@@ -158,12 +271,15 @@ int main(int argc, char** argv) {
   }
   if (builds.empty()) builds.push_back(Build{"this", ZORPA_BINARY});
   std::printf(
-      "The real game under Xvfb, %lld s on each screen. Goals at 1920 x 1080 on a quiet machine: main\n"
-      "thread at most 8 %% (menu) and 10 %% (play) of a core; intervals median 21 ms, 95 %% in 20-22 ms.\n",
-      static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(kMeasured).count()));
+      "The real game under Xvfb, %lld s on each screen as the machine is (load: its runnable threads), then\n"
+      "%d frames in play with spinning threads added to a load of about %.0f (1920 x 1080 only). Goals at\n"
+      "1920 x 1080: process at most 10 %% of a core on the menu and 12 %% in play, main thread at most 3 %% on\n"
+      "the menu, RSS at most 40 MB, no heap call per frame on the main thread, no late frame when loaded.\n",
+      static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(kMeasured).count()),
+      options.loadedFrames, kLoadedRunQueue);
   for (Desktop desktop : {Desktop{640, 480}, Desktop{1920, 1080}}) {
     std::printf("desktop %d x %d\n", desktop.width, desktop.height);
-    for (const Build& build : builds) Run(build, desktop);
+    for (const Build& build : builds) Run(build, desktop, desktop.width == 1920 ? options.loadedFrames : 0);
   }
   return 0;
 }
