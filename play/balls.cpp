@@ -69,14 +69,20 @@ PassTally tally;
 // index, and ballCount is read again after every slot so balls launched by a
 // catch move in this pass.
 //
-// CornerContactComesBack: a wall turns only a ball moving toward it. In a
-// corner the side-wall pass moves the ball a second step past the ceiling
-// before its ceiling test; turning it there regardless of direction swings it
-// outside the ceiling one pass deeper each time, for ever (until the stack
-// runs out) or while it creeps along the ceiling to the other wall, hundreds
-// of passes deep. Only that test can meet a ball moving away, so contacts with
-// one wall alone are as before.
+// CornerContactComesBack: a wall turns only a ball moving toward it, and a
+// ball that one move took past a side wall and the ceiling is turned at both
+// at once, before the side wall's pass. As written, that pass carried the ball
+// a second step past the ceiling before its ceiling test, and turning it there
+// regardless of direction swung it outside the ceiling one pass deeper each
+// time, for ever (until the stack ran out) or while it crept along the ceiling
+// to the other wall, hundreds of passes deep. Turned at both, it comes straight
+// back inside in that one pass, so every sub-step starts with it inside as
+// for any other contact; contacts with one wall alone are as before.
 void RunPass();
+
+void TurnAtTheCeilingToo(BallPool& balls, int32_t slot) {
+  if (balls.y[slot] < kCeiling && balls.vy[slot] < 0.0) balls.vy[slot] = -balls.vy[slot];
+}
 
 void RunNestedPass() {
   ++nesting;
@@ -97,10 +103,12 @@ void RunPass() {
 
     if (balls.x[slot] > kRightWall && balls.vx[slot] > 0.0) {
       balls.vx[slot] = -balls.vx[slot];
+      TurnAtTheCeilingToo(balls, slot);
       RunNestedPass();
     }
     if (balls.x[slot] < kLeftWall && balls.vx[slot] < 0.0) {
       balls.vx[slot] = -balls.vx[slot];
+      TurnAtTheCeilingToo(balls, slot);
       RunNestedPass();
     }
 

@@ -109,23 +109,32 @@ TEST_F(Balls, WallContactExtraPassTakesTheBallBack) {
   }
 }
 
-// Right wall and ceiling in one step: the side-wall pass carries the ball a
-// second step above the ceiling before its ceiling test. It must come back
-// down in the next pass instead of swinging outside, one nested pass deeper
-// each time, until the stack gives out.
-TEST_F(Balls, CornerContactComesBackWithoutEndlessNesting) {
-  game.ballCount = 7;
-  PlaceBall(0, 629.5, 2.5, 1.6, -1.0);
-  PlaceCapsule(0, PowerUpKind::Life, 0, 100.0, 0.5);
-  MoveBalls();
-  EXPECT_EQ(game.balls.vx[0], -1.6);
-  EXPECT_EQ(game.balls.vy[0], 1.0);
-  EXPECT_EQ(game.balls.fx[0], 629.5 + 1.6 - 1.6 - 1.6);
-  EXPECT_EQ(game.balls.fy[0], 1.5);
-  EXPECT_EQ(game.powerUps[0].y, 101.5);  // the pass and its two nested passes
-  MoveBalls();
-  EXPECT_EQ(game.balls.fy[0], 2.5);
-  EXPECT_EQ(game.balls.vy[0], 1.0);
+// A side wall and the ceiling crossed in one move: the ball is turned at both
+// and its one nested pass takes it straight back inside, to where it was,
+// instead of swinging outside one pass deeper each time.
+TEST_F(Balls, CornerContactComesBackInsideWithoutEndlessNesting) {
+  struct Case {
+    const char* corner;
+    double fx, vx;
+  } cases[] = {{"top right", 629.5, 1.6}, {"top left", 2.5, -1.6}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.corner);
+    game = GameState{};
+    game.ballCount = 7;
+    PlaceBall(0, c.fx, 2.5, c.vx, -1.0);
+    PlaceCapsule(0, PowerUpKind::Life, 0, 100.0, 0.5);
+    TakePassTally();
+    MoveBalls();
+    EXPECT_EQ(TakePassTally().deepest, 1);
+    EXPECT_EQ(game.balls.vx[0], -c.vx);
+    EXPECT_EQ(game.balls.vy[0], 1.0);
+    EXPECT_EQ(game.balls.fx[0], c.fx);
+    EXPECT_EQ(game.balls.fy[0], 2.5);
+    EXPECT_EQ(game.powerUps[0].y, 101.0);  // the pass and its one nested pass
+    MoveBalls();
+    EXPECT_EQ(game.balls.fx[0], c.fx - c.vx);
+    EXPECT_EQ(game.balls.fy[0], 3.5);
+  }
 }
 
 TEST_F(Balls, FloorLosesTheBallForTwentyFivePoints) {
@@ -379,8 +388,37 @@ TEST_F(Balls, CornerContactComesBackWhereTheRuleAsWrittenCreptAcross) {
   game = start;
   TakePassTally();
   MoveBalls();
-  EXPECT_EQ(TakePassTally().deepest, 2);
-  EXPECT_EQ(game.balls.x[0], 629);
+  EXPECT_EQ(TakePassTally().deepest, 1);
+  EXPECT_EQ(game.balls.x[0], 630);
+  EXPECT_EQ(game.balls.y[0], 2);
+}
+
+// CornerContactComesBack keeps what the rules say of every contact: a ball of
+// any speed the rules give, started inside near a top corner, is inside
+// (2 <= x <= 630, y >= 2) after every pass. One ball alone, so no other
+// ball's contact gives it the extra step that would hide a fault.
+TEST_F(Balls, CornerContactComesBackEverySubStepStartsInside) {
+  int32_t corners = 0;
+  for (uint32_t seed = 1; seed <= 20000; ++seed) {
+    SCOPED_TRACE(seed);
+    game = GameState{};
+    SeedRandom(seed);
+    game.ballCount = 1;
+    const double* speed = kRuleSpeeds[Rand() % 7];
+    const double vx = Rand() % 2 == 0 ? speed[0] : -speed[0];
+    const double fx = Rand() % 2 == 0 ? Pick(626.0, 630.9) : Pick(2.0, 6.0);
+    PlaceBall(0, fx, Pick(2.0, 6.0), vx, -speed[1]);
+    for (int32_t pass = 0; pass < 7; ++pass) {
+      const BallPool& b = game.balls;
+      const int32_t nextX = static_cast<int32_t>(b.fx[0] + b.vx[0]);
+      corners += (nextX > 630 || nextX < 2) && static_cast<int32_t>(b.fy[0] + b.vy[0]) < 2;
+      MoveBalls();
+      ASSERT_GE(b.x[0], 2) << "pass " << pass;
+      ASSERT_LE(b.x[0], 630) << "pass " << pass;
+      ASSERT_GE(b.y[0], 2) << "pass " << pass;
+    }
+  }
+  EXPECT_GT(corners, 500);
 }
 
 }  // namespace
