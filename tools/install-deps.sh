@@ -1,15 +1,30 @@
 #!/bin/sh
 # Installs what a fresh Debian 12 machine lacks for building, playing,
 # packaging and testing; packages named as arguments are checked instead
-# (make fuzz).
+# (make fuzz). "windows" names the Windows set: the mingw-w64 cross compilers
+# (their -posix variants carry std::thread and std::mutex), Wine to run and
+# test the Windows build (32-bit Wine needs the i386 architecture) and NSIS
+# for the installer.
 set -e
 need=""
-# openbox is the window manager the real-window tests run the game under, and
-# libxfixes-dev lets them read the pointer's image as the screen shows it; the
-# sound and Wayland headers are only to quiet what those libraries print.
-packages=${*:-g++ cmake make pkg-config libsdl2-dev libx11-dev libasound2-dev libwayland-dev libgtest-dev libbenchmark-dev
-  xvfb x11-utils xdotool imagemagick openbox libxfixes-dev
-  dpkg-dev file lintian desktop-file-utils appstream}
+if [ "$*" = windows ]; then
+  packages="g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 wine32:i386 nsis"
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    if [ "$(id -u)" != 0 ]; then
+      echo "The Windows build's tests need the i386 architecture."
+      echo "Run as root:  sudo sh -c 'dpkg --add-architecture i386 && sh tools/install-deps.sh windows'"
+      exit 1
+    fi
+    dpkg --add-architecture i386
+  fi
+else
+  # openbox is the window manager the real-window tests run the game under, and
+  # libxfixes-dev lets them read the pointer's image as the screen shows it; the
+  # sound and Wayland headers are only to quiet what those libraries print.
+  packages=${*:-g++ cmake make pkg-config libsdl2-dev libx11-dev libasound2-dev libwayland-dev libgtest-dev libbenchmark-dev
+    xvfb x11-utils xdotool imagemagick openbox libxfixes-dev
+    dpkg-dev file lintian desktop-file-utils appstream}
+fi
 for pkg in $packages; do
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || need="$need $pkg"
 done

@@ -228,3 +228,72 @@ void MakeThemeIcons(const std::string& dataDir, const std::string& themeDir) {
     WriteWholeFile(folder + "/apps/zorpa.png", EncodePng(rgba.data(), size, size, 4));
   }
 }
+
+namespace {
+
+constexpr int kWindowsIconSizes[] = {16, 32, 48, 256};
+// From this size up an icon entry holds a PNG, as Windows takes it; the small
+// ones are plain 32-bit pictures, which every Windows reads.
+constexpr int kPngEntrySize = 256;
+
+void PutLittle(std::string& bytes, uint32_t value, int count) {
+  for (int i = 0; i < count; ++i) bytes.push_back(static_cast<char>(value >> (8 * i)));
+}
+
+// One icon picture as Windows keeps it: a 40-byte header of twice the height
+// (picture and mask), the pixels B G R A bottom-up, then an empty AND mask
+// (the alpha decides), each mask row padded to 4 bytes.
+std::string IconPicture(const Picture& icon) {
+  std::string bytes;
+  const int size = icon.width;
+  const int maskRow = ((size + 31) / 32) * 4;
+  PutLittle(bytes, 40, 4);
+  PutLittle(bytes, static_cast<uint32_t>(size), 4);
+  PutLittle(bytes, static_cast<uint32_t>(2 * size), 4);
+  PutLittle(bytes, 1, 2);
+  PutLittle(bytes, 32, 2);
+  PutLittle(bytes, 0, 4);
+  PutLittle(bytes, static_cast<uint32_t>(size * size * 4 + maskRow * size), 4);
+  PutLittle(bytes, 0, 4 * 4);
+  for (int y = size - 1; y >= 0; --y)
+    for (int x = 0; x < size; ++x) PutLittle(bytes, icon.pixels[static_cast<size_t>(y) * size + x], 4);
+  bytes.append(static_cast<size_t>(maskRow) * size, '\0');
+  return bytes;
+}
+
+}  // namespace
+
+void MakeWindowsIcon(const std::string& dataDir, const std::string& path) {
+  const std::vector<Paint> drawing = DrawIconFrom(dataDir);
+  std::vector<std::string> images;
+  for (int size : kWindowsIconSizes) {
+    const Picture icon = Reduce(drawing, size);
+    if (size < kPngEntrySize) {
+      images.push_back(IconPicture(icon));
+      continue;
+    }
+    std::vector<uint8_t> rgba;
+    for (uint32_t p : icon.pixels)
+      for (int shift : {16, 8, 0, 24}) rgba.push_back(static_cast<uint8_t>(p >> shift));
+    images.push_back(EncodePng(rgba.data(), size, size, 4));
+  }
+  // The directory: a 6-byte header and a 16-byte entry per picture, then the pictures.
+  std::string file;
+  PutLittle(file, 0, 2);
+  PutLittle(file, 1, 2);
+  PutLittle(file, static_cast<uint32_t>(images.size()), 2);
+  uint32_t offset = static_cast<uint32_t>(6 + 16 * images.size());
+  for (size_t i = 0; i < images.size(); ++i) {
+    const int size = kWindowsIconSizes[i];
+    PutLittle(file, size >= 256 ? 0 : static_cast<uint32_t>(size), 1);  // 0 stands for 256
+    PutLittle(file, size >= 256 ? 0 : static_cast<uint32_t>(size), 1);
+    PutLittle(file, 0, 2);
+    PutLittle(file, 1, 2);
+    PutLittle(file, 32, 2);
+    PutLittle(file, static_cast<uint32_t>(images[i].size()), 4);
+    PutLittle(file, offset, 4);
+    offset += static_cast<uint32_t>(images[i].size());
+  }
+  for (const std::string& image : images) file += image;
+  WriteWholeFile(path, file);
+}

@@ -6,6 +6,9 @@
 //
 // zorpa_datagen --icons DATA_DIR THEME_DIR
 // Writes the desktop's icons, THEME_DIR/NxN/apps/zorpa.png.
+//
+// zorpa_datagen --ico DATA_DIR ICO_FILE
+// Writes the Windows icon.
 #include <cstdio>
 #include <cstring>
 
@@ -17,10 +20,15 @@ int main(int argc, char** argv) {
     MakeThemeIcons(argv[2], argv[3]);
     return 0;
   }
+  if (argc == 4 && std::strcmp(argv[1], "--ico") == 0) {
+    MakeWindowsIcon(argv[2], argv[3]);
+    return 0;
+  }
   if (argc != 3 && argc != 4) {
     std::fprintf(stderr,
                  "usage: zorpa_datagen DATA_DIR OUT_DIR [SCORES_FILE]\n"
-                 "       zorpa_datagen --icons DATA_DIR THEME_DIR\n");
+                 "       zorpa_datagen --icons DATA_DIR THEME_DIR\n"
+                 "       zorpa_datagen --ico DATA_DIR ICO_FILE\n");
     return 2;
   }
   const std::string dataDir = argv[1];

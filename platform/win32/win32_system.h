@@ -1,0 +1,113 @@
+// The Windows host's system side, as the rest of the host sees it: the real
+// window, DirectDraw and DirectSound behind plain types. The files that
+// implement it include <windows.h>; the files that call it include the game's
+// platform headers. The two cannot meet in one file, since both define
+// HRESULT, the VK_* and WM_* names and the calls the game makes, so this
+// header includes neither. Everything here runs on the one game thread.
+#pragma once
+#include <cstdint>
+
+// --- Window, messages and clock (win32_window.cpp) ---
+
+// What happened to the window, in the order it happened.
+enum class Win32EventKind : uint8_t {
+  KeyDown,       // key: a virtual key; repeat: sent again while held; shift, alt: down with it
+  KeyUp,         // key
+  ButtonDown,    // the left button
+  ButtonUp,      // the left button
+  PointerMoved,  // x, y: client-area pixels
+  Painted,       // the window was exposed
+  CloseAsked,    // the close button, Alt+F4 or the desktop's quit
+  Minimised,
+  Restored,
+  FocusLost,  // another program has the keyboard
+  FocusGained,
+};
+
+struct Win32Event {
+  Win32EventKind kind = Win32EventKind::Painted;
+  int32_t key = 0;
+  int32_t x = 0;
+  int32_t y = 0;
+  bool repeat = false;
+  bool shift = false;
+  bool alt = false;
+};
+
+// Start-up: the class and the one top-most borderless window covering the
+// screen, shown, with the keyboard; false when no window can be had. The icon
+// is the executable's own, built in as a resource.
+bool OpenWin32Window(const char* className, const char* title);
+// The next event, reading the window's messages when none is left; false
+// when there is none now. Never blocks.
+bool TakeWin32Event(Win32Event* event);
+// Blocks until a message arrives for the thread or `milliseconds` pass.
+void WaitForWin32Message(uint32_t milliseconds);
+// True while the system says the window is minimised.
+bool IsWin32WindowMinimised();
+// The client area's size; the frame's before the window exists.
+void GetWin32ClientSize(int32_t* width, int32_t* height);
+// The answer of ShowCursor: the display count.
+int ShowWin32Pointer(bool show);
+// Moves the system pointer to a point of the client area.
+void PlaceWin32Pointer(int32_t clientX, int32_t clientY);
+// A modal box with one OK button, owned by the game window when `owned`,
+// the pointer shown while it is up.
+bool ShowWin32Box(const char* caption, const char* text, bool owned);
+[[noreturn]] void EndWin32Process(unsigned exitCode);
+
+// The multimedia clock in milliseconds, its period set to 1 ms at start so
+// that waits end on time.
+uint32_t ReadWin32Clock();
+void SleepWin32(uint32_t milliseconds);
+int64_t ReadWin32CalendarSeconds();
+
+// --- Display (win32_ddraw.cpp) ---
+
+// Where the 640 x 480 frame lies in the window's client area, in client
+// pixels; the caller works it out (the same geometry maps the pointer).
+struct Win32Viewport {
+  int32_t x = 0;
+  int32_t y = 0;
+  int32_t width = 640;
+  int32_t height = 480;
+};
+
+// DirectDraw in the exclusive full-screen 640 x 480 x 16 mode: a primary
+// surface with one attached back buffer. False when any part is refused.
+bool OpenDirectDrawScreen();
+// Copies a 640 x 480 RGB565 frame into the back buffer and from there onto the
+// primary surface (in a window, onto the viewport with black around it).
+// Surfaces lost meanwhile are restored first; false when they cannot be yet
+// and nothing was shown.
+bool PresentDirectDrawFrame(const uint16_t* pixels, int32_t pitchPixels, const Win32Viewport& viewport);
+// True while DirectDraw reports the primary surface lost.
+bool IsDirectDrawLost();
+// Restores the lost surfaces (and the exclusive mode); true when they are back.
+bool RestoreDirectDrawScreen();
+// Alt+Enter: from the exclusive mode to an ordinary window with a clipper,
+// and back.
+void SwitchDirectDrawMode();
+bool IsDirectDrawWindowed();
+// Gives the desktop its mode back and frees every DirectDraw object.
+void CloseDirectDrawScreen();
+
+// --- Sound (win32_dsound.cpp) ---
+
+struct Win32SoundBuffer;
+
+// The default DirectSound device at the normal cooperative level, for the
+// game's window; false when there is none or the level is refused.
+bool OpenDirectSoundDevice();
+bool SetDirectSoundLevel();
+// One secondary buffer holding `bytes` of sound in the given WAVE format
+// record (18 bytes, WAVEFORMATEX); null when DirectSound refuses it.
+Win32SoundBuffer* CreateDirectSoundBuffer(const void* waveFormat, uint32_t bytes);
+// The buffer's memory from `offset` for `bytes`, in one or two regions.
+bool LockDirectSoundBuffer(Win32SoundBuffer* buffer, uint32_t offset, uint32_t bytes, void** region1,
+                           uint32_t* size1, void** region2, uint32_t* size2);
+bool UnlockDirectSoundBuffer(Win32SoundBuffer* buffer, void* region1, uint32_t size1, void* region2,
+                             uint32_t size2);
+// From `position`, once, mixed by DirectSound with whatever else plays.
+bool PlayDirectSoundBuffer(Win32SoundBuffer* buffer, uint32_t position);
+void CloseDirectSoundDevice();

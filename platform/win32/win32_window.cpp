@@ -1,0 +1,228 @@
+// The window, its messages and the clock on user32 and winmm. The window
+// procedure turns the system's messages into the host's events; the game's
+// own messages and key rules are made from those by the shared platform core.
+#include <ctime>
+
+#include "platform/win32/win32_native.h"
+// After <windows.h>, which they build on.
+#include <mmsystem.h>
+
+namespace {
+
+constexpr size_t kQueueSize = 256;
+// The resource number of the executable's icon (zorpa.rc).
+constexpr int kIconResource = 101;
+// lParam of a key message: bit 29, Alt was down; bit 30, the key was already down.
+constexpr LPARAM kAltDownBit = LPARAM{1} << 29;
+constexpr LPARAM kWasDownBit = LPARAM{1} << 30;
+
+struct WindowState {
+  HWND window = nullptr;
+  Win32Event queue[kQueueSize];
+  size_t head = 0;
+  size_t count = 0;
+};
+
+WindowState state;
+
+// Waits and sleeps end within a millisecond of the time asked, as the frame
+// schedule needs; the default period is 10 to 16 ms. Set before any clock
+// reading, since start-up sleeps before the window exists.
+const MMRESULT clockPeriod = timeBeginPeriod(1);
+
+bool IsShiftDown() { return (GetKeyState(VK_SHIFT) & 0x8000) != 0; }
+
+void QueueKind(Win32EventKind kind) {
+  Win32Event event;
+  event.kind = kind;
+  QueueWin32Event(event);
+}
+
+void QueuePointer(LPARAM lParam) {
+  Win32Event event;
+  event.kind = Win32EventKind::PointerMoved;
+  event.x = static_cast<short>(LOWORD(lParam));
+  event.y = static_cast<short>(HIWORD(lParam));
+  QueueWin32Event(event);
+}
+
+void QueueKey(Win32EventKind kind, WPARAM key, LPARAM lParam) {
+  Win32Event event;
+  event.kind = kind;
+  event.key = static_cast<int32_t>(key);
+  event.repeat = kind == Win32EventKind::KeyDown && (lParam & kWasDownBit) != 0;
+  event.shift = IsShiftDown();
+  event.alt = (lParam & kAltDownBit) != 0;
+  QueueWin32Event(event);
+}
+
+LRESULT CALLBACK GameWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_KEYDOWN: QueueKey(Win32EventKind::KeyDown, wParam, lParam); return 0;
+    case WM_KEYUP:
+    case WM_SYSKEYUP: QueueKey(Win32EventKind::KeyUp, wParam, lParam); return 0;
+    case WM_SYSKEYDOWN:
+      // Alt+Enter switches between the exclusive mode and a window; other
+      // keys with Alt are keys like any other, and Alt+F4 still closes.
+      if (wParam == VK_RETURN && (lParam & kAltDownBit) != 0) {
+        if ((lParam & kWasDownBit) == 0) SwitchDirectDrawMode();
+        return 0;
+      }
+      QueueKey(Win32EventKind::KeyDown, wParam, lParam);
+      break;
+    case WM_MOUSEMOVE: QueuePointer(lParam); return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+      QueuePointer(lParam);
+      QueueKind(Win32EventKind::ButtonDown);
+      return 0;
+    case WM_LBUTTONUP:
+      QueuePointer(lParam);
+      QueueKind(Win32EventKind::ButtonUp);
+      return 0;
+    case WM_PAINT: {
+      PAINTSTRUCT paint;
+      BeginPaint(window, &paint);
+      EndPaint(window, &paint);
+      QueueKind(Win32EventKind::Painted);
+      return 0;
+    }
+    // The next frame paints the whole window.
+    case WM_ERASEBKGND: return 1;
+    case WM_ACTIVATEAPP:
+      if (wParam == FALSE) {
+        QueueKind(Win32EventKind::FocusLost);
+        // An exclusive display cannot stay in front of another program: the
+        // window steps aside to the task bar until the player comes back.
+        if (!IsDirectDrawWindowed() && !IsIconic(window)) ShowWindow(window, SW_MINIMIZE);
+      } else {
+        if (IsIconic(window)) ShowWindow(window, SW_RESTORE);
+        QueueKind(Win32EventKind::FocusGained);
+      }
+      return 0;
+    case WM_SIZE:
+      if (wParam == SIZE_MINIMIZED) QueueKind(Win32EventKind::Minimised);
+      else if (wParam == SIZE_RESTORED || wParam == SIZE_MAXIMIZED) QueueKind(Win32EventKind::Restored);
+      return 0;
+    case WM_SYSCOMMAND:
+      // Alt alone would open the (absent) window menu and hold the game in
+      // its modal loop; the screen saver would take an exclusive display.
+      if ((wParam & 0xFFF0) == SC_KEYMENU || (wParam & 0xFFF0) == SC_SCREENSAVE) return 0;
+      break;
+    case WM_CLOSE: QueueKind(Win32EventKind::CloseAsked); return 0;
+    default: break;
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+HWND GameWin32Window() { return state.window; }
+
+void QueueWin32Event(const Win32Event& event) {
+  if (state.count == kQueueSize) return;
+  state.queue[(state.head + state.count) % kQueueSize] = event;
+  ++state.count;
+}
+
+bool OpenWin32Window(const char* className, const char* title) {
+  if (state.window != nullptr) return true;
+  HINSTANCE instance = GetModuleHandleA(nullptr);
+  WNDCLASSA windowClass = {};
+  windowClass.style = CS_DBLCLKS;
+  windowClass.lpfnWndProc = GameWindowProc;
+  windowClass.hInstance = instance;
+  windowClass.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(kIconResource));
+  windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+  windowClass.lpszClassName = className;
+  RegisterClassA(&windowClass);
+  state.window = CreateWindowExA(WS_EX_TOPMOST, className, title, WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, nullptr,
+                                 nullptr, instance, nullptr);
+  if (state.window == nullptr) return false;
+  ShowWindow(state.window, SW_SHOWNORMAL);
+  UpdateWindow(state.window);
+  SetForegroundWindow(state.window);
+  SetFocus(state.window);
+  return true;
+}
+
+void MakeWin32WindowCoverScreen() {
+  SetWindowLongA(state.window, GWL_STYLE, WS_POPUP | WS_VISIBLE);
+  SetWindowPos(state.window, HWND_TOPMOST, 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
+               SWP_FRAMECHANGED | SWP_SHOWWINDOW);
+}
+
+void MakeWin32WindowOrdinary(int clientWidth, int clientHeight) {
+  const DWORD style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
+  SetWindowLongA(state.window, GWL_STYLE, style);
+  RECT frame = {0, 0, clientWidth, clientHeight};
+  AdjustWindowRect(&frame, style, FALSE);
+  const int width = frame.right - frame.left, height = frame.bottom - frame.top;
+  RECT work = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  const int x = work.left + ((work.right - work.left) - width) / 2;
+  const int y = work.top + ((work.bottom - work.top) - height) / 2;
+  SetWindowPos(state.window, HWND_NOTOPMOST, x > work.left ? x : work.left, y > work.top ? y : work.top, width,
+               height, SWP_FRAMECHANGED | SWP_SHOWWINDOW);
+}
+
+bool TakeWin32Event(Win32Event* event) {
+  if (state.count == 0) {
+    MSG message;
+    while (state.count == 0 && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+      if (message.message == WM_QUIT) {
+        QueueKind(Win32EventKind::CloseAsked);
+        break;
+      }
+      DispatchMessageA(&message);
+    }
+  }
+  if (state.count == 0) return false;
+  *event = state.queue[state.head];
+  state.head = (state.head + 1) % kQueueSize;
+  --state.count;
+  return true;
+}
+
+void WaitForWin32Message(uint32_t milliseconds) {
+  if (state.count > 0) return;
+  MsgWaitForMultipleObjects(0, nullptr, FALSE, milliseconds, QS_ALLINPUT);
+}
+
+bool IsWin32WindowMinimised() { return state.window != nullptr && IsIconic(state.window); }
+
+void GetWin32ClientSize(int32_t* width, int32_t* height) {
+  RECT client = {0, 0, 640, 480};
+  if (state.window != nullptr) GetClientRect(state.window, &client);
+  *width = client.right > 0 ? client.right : 1;
+  *height = client.bottom > 0 ? client.bottom : 1;
+}
+
+int ShowWin32Pointer(bool show) { return ShowCursor(show ? TRUE : FALSE); }
+
+void PlaceWin32Pointer(int32_t clientX, int32_t clientY) {
+  if (state.window == nullptr) return;
+  POINT point = {clientX, clientY};
+  ClientToScreen(state.window, &point);
+  SetCursorPos(point.x, point.y);
+}
+
+bool ShowWin32Box(const char* caption, const char* text, bool owned) {
+  // The game hides the pointer; the box needs one to be dismissed by click.
+  ShowCursor(TRUE);
+  const int answer = MessageBoxA(owned ? state.window : nullptr, text, caption, MB_OK);
+  ShowCursor(FALSE);
+  return answer != 0;
+}
+
+void EndWin32Process(unsigned exitCode) {
+  if (clockPeriod == TIMERR_NOERROR) timeEndPeriod(1);
+  ExitProcess(exitCode);
+}
+
+uint32_t ReadWin32Clock() { return timeGetTime(); }
+
+void SleepWin32(uint32_t milliseconds) { Sleep(milliseconds); }
+
+int64_t ReadWin32CalendarSeconds() { return static_cast<int64_t>(std::time(nullptr)); }
