@@ -35,22 +35,28 @@ struct Win32Event {
 };
 
 // Start-up: the class and the one top-most borderless window covering the
-// screen, shown, with the keyboard; false when no window can be had. The icon
-// is the executable's own, built in as a resource.
+// screen; false when no window can be had. The icon is the executable's own,
+// built in as a resource.
 bool OpenWin32Window(const char* className, const char* title);
+void ShowWin32Window();
+// Brings the window to the front with the keyboard.
+void FocusWin32Window();
 // The next event, reading the window's messages when none is left; false
 // when there is none now. Never blocks.
 bool TakeWin32Event(Win32Event* event);
 // Blocks until a message arrives for the thread or `milliseconds` pass.
 void WaitForWin32Message(uint32_t milliseconds);
+// Gives the processor away for a moment, for polls of the last millisecond.
+void NapWin32();
 // True while the system says the window is minimised.
 bool IsWin32WindowMinimised();
 // The client area's size; the frame's before the window exists.
 void GetWin32ClientSize(int32_t* width, int32_t* height);
 // The answer of ShowCursor: the display count.
 int ShowWin32Pointer(bool show);
-// Moves the system pointer to a point of the client area.
-void PlaceWin32Pointer(int32_t clientX, int32_t clientY);
+// Moves the system pointer to a point of the client area; true when it moved,
+// so that a motion to that point will be reported.
+bool PlaceWin32Pointer(int32_t clientX, int32_t clientY);
 // A modal box with one OK button, owned by the game window when `owned`,
 // the pointer shown while it is up.
 bool ShowWin32Box(const char* caption, const char* text, bool owned);

@@ -62,14 +62,12 @@ LRESULT CALLBACK GameWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_KEYUP:
     case WM_SYSKEYUP: QueueKey(Win32EventKind::KeyUp, wParam, lParam); return 0;
     case WM_SYSKEYDOWN:
-      // Alt+Enter switches between the exclusive mode and a window; other
-      // keys with Alt are keys like any other, and Alt+F4 still closes.
-      if (wParam == VK_RETURN && (lParam & kAltDownBit) != 0) {
-        if ((lParam & kWasDownBit) == 0) SwitchDirectDrawMode();
-        return 0;
-      }
+      // Keys with Alt (and F10) are keys like any other (the core takes
+      // Alt+Enter for the window); Alt+F4 still closes the window, and no
+      // other goes on to the system, which would only beep.
       QueueKey(Win32EventKind::KeyDown, wParam, lParam);
-      break;
+      if (wParam == VK_F4) break;
+      return 0;
     case WM_MOUSEMOVE: QueuePointer(lParam); return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
@@ -139,12 +137,17 @@ bool OpenWin32Window(const char* className, const char* title) {
   RegisterClassA(&windowClass);
   state.window = CreateWindowExA(WS_EX_TOPMOST, className, title, WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, nullptr,
                                  nullptr, instance, nullptr);
-  if (state.window == nullptr) return false;
+  return state.window != nullptr;
+}
+
+void ShowWin32Window() {
   ShowWindow(state.window, SW_SHOWNORMAL);
   UpdateWindow(state.window);
+}
+
+void FocusWin32Window() {
   SetForegroundWindow(state.window);
   SetFocus(state.window);
-  return true;
 }
 
 void MakeWin32WindowCoverScreen() {
@@ -201,11 +204,14 @@ void GetWin32ClientSize(int32_t* width, int32_t* height) {
 
 int ShowWin32Pointer(bool show) { return ShowCursor(show ? TRUE : FALSE); }
 
-void PlaceWin32Pointer(int32_t clientX, int32_t clientY) {
-  if (state.window == nullptr) return;
+bool PlaceWin32Pointer(int32_t clientX, int32_t clientY) {
+  if (state.window == nullptr) return false;
   POINT point = {clientX, clientY};
   ClientToScreen(state.window, &point);
-  SetCursorPos(point.x, point.y);
+  POINT now;
+  // A pointer already there makes no motion to report.
+  if (GetCursorPos(&now) && now.x == point.x && now.y == point.y) return false;
+  return SetCursorPos(point.x, point.y) != 0;
 }
 
 bool ShowWin32Box(const char* caption, const char* text, bool owned) {
@@ -224,5 +230,7 @@ void EndWin32Process(unsigned exitCode) {
 uint32_t ReadWin32Clock() { return timeGetTime(); }
 
 void SleepWin32(uint32_t milliseconds) { Sleep(milliseconds); }
+
+void NapWin32() { Sleep(0); }
 
 int64_t ReadWin32CalendarSeconds() { return static_cast<int64_t>(std::time(nullptr)); }

@@ -1,0 +1,112 @@
+// The Windows host: the host interface of the platform core over the real
+// window, DirectDraw and the clock (win32_system.h). Events from the window
+// procedure are handed to the core as they happened; the core holds every
+// rule of the game's platform calls.
+#include "platform/host.h"
+#include "platform/surface.h"
+#include "platform/win32/win32_system.h"
+
+namespace {
+
+// A timed wait can end up to a millisecond after the time asked, so waits for
+// a clock reading end this long before it and poll the rest.
+constexpr int32_t kPollLeadMs = 2;
+
+// Set by the present when DirectDraw could not have the surfaces back; the
+// core hears of it at the next poll.
+bool displayLost = false;
+
+Win32Viewport ViewportOfWindow() {
+  int32_t width = kScreenWidth, height = kScreenHeight;
+  GetWin32ClientSize(&width, &height);
+  const FrameViewport frame = FrameViewportIn(width, height);
+  Win32Viewport viewport;
+  viewport.x = frame.x;
+  viewport.y = frame.y;
+  viewport.width = frame.width;
+  viewport.height = frame.height;
+  return viewport;
+}
+
+bool OpenWin32Display(Window*, int width, int height) {
+  return width == kScreenWidth && height == kScreenHeight && OpenDirectDrawScreen();
+}
+
+void PresentWin32Frame(const uint16_t* pixels, int width, int height, int pitchPixels) {
+  if (width != kScreenWidth || height != kScreenHeight) return;
+  if (!PresentDirectDrawFrame(pixels, pitchPixels, ViewportOfWindow())) displayLost = true;
+}
+
+void CloseWin32Display() { CloseDirectDrawScreen(); }
+
+constexpr DisplayBackend kWin32Display = {OpenWin32Display, PresentWin32Frame, CloseWin32Display};
+
+void HandOn(const Win32Event& event) {
+  switch (event.kind) {
+    case Win32EventKind::KeyDown: TakeKeyDown(event.key, event.shift, event.alt, event.repeat); break;
+    case Win32EventKind::KeyUp: TakeKeyUp(event.key); break;
+    case Win32EventKind::ButtonDown: TakeButton(true); break;
+    case Win32EventKind::ButtonUp: TakeButton(false); break;
+    case Win32EventKind::PointerMoved: TakePointerMotion(event.x, event.y); break;
+    case Win32EventKind::Painted: TakeWindowEvent(WindowEvent::Exposed); break;
+    case Win32EventKind::CloseAsked: TakeWindowEvent(WindowEvent::CloseAsked); break;
+    case Win32EventKind::Minimised: TakeWindowEvent(WindowEvent::Hidden); break;
+    case Win32EventKind::Restored: TakeWindowEvent(WindowEvent::Shown); break;
+    case Win32EventKind::FocusLost: TakeWindowEvent(WindowEvent::FocusLost); break;
+    case Win32EventKind::FocusGained: TakeWindowEvent(WindowEvent::FocusGained); break;
+  }
+}
+
+}  // namespace
+
+bool HostOpenWindow(const char* title) { return OpenWin32Window(title, title); }
+const DisplayBackend* HostDisplay() { return &kWin32Display; }
+void HostShowWindow() { ShowWin32Window(); }
+void HostFocusWindow() { FocusWin32Window(); }
+int HostShowPointer(bool show) { return ShowWin32Pointer(show); }
+
+void HostWindowSize(int* width, int* height) {
+  int32_t w = kScreenWidth, h = kScreenHeight;
+  GetWin32ClientSize(&w, &h);
+  *width = w;
+  *height = h;
+}
+
+bool HostWindowMinimised() { return IsWin32WindowMinimised(); }
+void HostSwitchWindowMode() { SwitchDirectDrawMode(); }
+bool HostWarpPointer(int windowX, int windowY) { return PlaceWin32Pointer(windowX, windowY); }
+
+void HostPollEvents() {
+  Win32Event event;
+  while (TakeWin32Event(&event)) HandOn(event);
+  if (displayLost) {
+    displayLost = false;
+    TakeWindowEvent(WindowEvent::DisplayLost);
+  }
+}
+
+bool HostWaitForEvent(uint32_t dueTime) {
+  const int32_t left = static_cast<int32_t>(dueTime - ReadWin32Clock());
+  if (left <= 0) return false;
+  // Any message for the thread ends the wait early.
+  if (left > kPollLeadMs) WaitForWin32Message(static_cast<uint32_t>(left - kPollLeadMs));
+  else NapWin32();
+  return true;
+}
+
+uint32_t HostClock() { return ReadWin32Clock(); }
+void HostSleep(uint32_t milliseconds) { SleepWin32(milliseconds); }
+
+void HostSleepUntilClock(uint32_t dueTime) {
+  const int32_t left = static_cast<int32_t>(dueTime - ReadWin32Clock());
+  if (left > kPollLeadMs) SleepWin32(static_cast<uint32_t>(left - kPollLeadMs));
+}
+
+int64_t HostCalendarTime() { return ReadWin32CalendarSeconds(); }
+
+bool HostShowBox(const char* caption, const char* text, bool owned) { return ShowWin32Box(caption, text, owned); }
+
+void HostExit(unsigned exitCode) {
+  CloseDirectSoundDevice();
+  EndWin32Process(exitCode);
+}
