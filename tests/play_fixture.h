@@ -3,8 +3,6 @@
 // scratch working folder for level maps.
 #pragma once
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -16,6 +14,7 @@
 #include "platform/audio.h"
 #include "platform/headless/headless.h"
 #include "platform/random.h"
+#include "tests/scratch_folder.h"
 
 constexpr uint32_t kPlaySeed = 12345;
 
@@ -112,9 +111,8 @@ class PlayFixture : public ::testing::Test {
     HeadlessClearPlays();
     InstallEffectBuffers();
     SeedRandom(kPlaySeed);
-    char pattern[] = "/tmp/zorpa-play-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
+    folder_ = MakeScratchFolder("zorpa-play");
+    ASSERT_FALSE(folder_.empty());
     previous_ = std::filesystem::current_path();
     std::filesystem::create_directory(folder_ / "maps");
     std::filesystem::current_path(folder_);

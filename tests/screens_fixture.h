@@ -144,6 +144,13 @@ class ScreensTest : public ::testing::Test {
   }
 
   std::filesystem::path MapsFile(const char* name) const { return folder_ / "maps" / name; }
+  // Files a rewrite of the table made and did not take away (its .tmp. files).
+  size_t TemporariesLeft() const {
+    size_t left = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_ / "maps"))
+      left += entry.path().filename().string().find(".tmp.") != std::string::npos;
+    return left;
+  }
 
   std::filesystem::path folder_, old_;
 };

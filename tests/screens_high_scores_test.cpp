@@ -68,10 +68,7 @@ TEST_F(HighScoreTable, InsertPutsTheScoreAtItsPlaceAndMovesTheLowerPlacesDown) {
     EXPECT_EQ(InsertHighScore("NEW", c.score), c.result);
     EXPECT_EQ(ReadFile(MapsFile("scores.file")), TableBytes(c.expected));
   }
-  // Only the table itself is left in the folder.
-  size_t files = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(folder_ / "maps")) files += entry.is_regular_file();
-  EXPECT_EQ(files, 1u);
+  EXPECT_EQ(TemporariesLeft(), 0u);
 }
 
 TEST_F(HighScoreTable, AnEmptyNameIsWrittenAndReadBack) {
@@ -154,9 +151,7 @@ TEST_F(HighScoreTable, AFailedRewriteLeavesTheOldTable) {
     EXPECT_EQ(InsertHighScore("NEW", 5000), HighScoreSave::Failed);
     InjectTextWriteFailure(-1);
     EXPECT_EQ(ReadFile(MapsFile("scores.file")), old);
-    size_t files = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder_ / "maps")) files += entry.is_regular_file();
-    EXPECT_EQ(files, 1u) << "a temporary file was left behind";
+    EXPECT_EQ(TemporariesLeft(), 0u) << "a temporary file was left behind";
   }
 }
 

@@ -78,13 +78,18 @@ std::string WriteTempFile(const std::string& name, const Bytes& bytes) {
   return path;
 }
 
+// -1 where the system keeps no such list: a Windows build counts nothing here.
 int OpenDescriptors() {
+#ifdef _WIN32
+  return -1;
+#else
   int count = 0;
   DIR* folder = opendir("/proc/self/fd");
   if (folder == nullptr) return -1;
   while (readdir(folder) != nullptr) ++count;
   closedir(folder);
   return count;
+#endif
 }
 
 class SoundTest : public ::testing::Test {

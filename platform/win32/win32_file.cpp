@@ -2,7 +2,7 @@
 // binary. A file is a regular file when its attributes say it is neither a
 // folder nor a device and the opened handle is a disk file; the table is
 // replaced with MoveFileExA, since a plain rename refuses an existing name,
-// and its rewrite lock is a LockFileEx lock.
+// and its rewrite lock is a LockFileEx lock on a file beside it.
 #include <cstdio>
 #include <cstring>
 
@@ -79,17 +79,10 @@ void RemoveLeftoverTemporaries(const char* target) {
 // when the game holding it has stopped dead in the middle of its rewrite.
 constexpr DWORD kLockWaitMilliseconds = 5000;
 constexpr DWORD kLockRetryMilliseconds = 2;
-// Windows' byte-range locks are mandatory: a lock on the table's bytes would
-// keep even this game's own reading handle out. The lock covers one byte far
-// past any table's end instead, which only other locks ever meet.
-constexpr DWORD kLockOffsetHigh = 0x7FFFFFFF;
-
-bool SameFile(HANDLE a, HANDLE b) {
-  BY_HANDLE_FILE_INFORMATION first, second;
-  return GetFileInformationByHandle(a, &first) && GetFileInformationByHandle(b, &second) &&
-         first.dwVolumeSerialNumber == second.dwVolumeSerialNumber && first.nFileIndexHigh == second.nFileIndexHigh &&
-         first.nFileIndexLow == second.nFileIndexLow;
-}
+// Windows cannot put a new file in the place of one that is still open, so
+// the lock cannot be held on the table itself across its rewrite: it is held
+// on <table>.lock, which is never replaced and holds nothing.
+constexpr const char* kLockSuffix = ".lock";
 
 }  // namespace
 
@@ -185,37 +178,27 @@ void AbandonReplacingFile(OsReplacement* replacement) {
 RewriteLockAnswer LockRewrite(const char* path, RewriteLock* lock) {
   if (lock == nullptr) return RewriteLockAnswer::Failed;
   lock->file = kNoOsFile;
-  if (!FitsPath(path)) return RewriteLockAnswer::Failed;
+  char lockPath[kOsPathBytes + 8];
+  if (!FitsPath(path) || IsNotRegular(GetFileAttributesA(path)) ||
+      std::snprintf(lockPath, sizeof lockPath, "%s%s", path, kLockSuffix) >= static_cast<int>(sizeof lockPath))
+    return RewriteLockAnswer::Failed;
+  OsFile file = OpenRegular(lockPath, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS);
+  if (file == kNoOsFile) return RewriteLockAnswer::Failed;
   for (DWORD waited = 0; waited < kLockWaitMilliseconds; waited += kLockRetryMilliseconds) {
-    // A missing file is made empty, which reads as the missing one would.
-    OsFile file = OpenRegular(path, GENERIC_READ, OPEN_ALWAYS);
-    if (file == kNoOsFile) return RewriteLockAnswer::Failed;
-    OVERLAPPED at = {};
-    at.OffsetHigh = kLockOffsetHigh;
-    if (LockFileEx(Handle(file), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
-      // A rewrite that ended while we waited put a new file in place; the
-      // lock must be on the file that is there now.
-      HANDLE current = CreateFileA(path, 0, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-      const bool same = current != INVALID_HANDLE_VALUE && SameFile(Handle(file), current);
-      if (current != INVALID_HANDLE_VALUE) CloseHandle(current);
-      if (same) {
-        lock->file = file;
-        return RewriteLockAnswer::Held;
-      }
-    } else {
-      const DWORD error = GetLastError();
-      if (error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION) {
-        CloseHandle(Handle(file));
-        return RewriteLockAnswer::Unsupported;
-      }
-      if (error != ERROR_LOCK_VIOLATION && error != ERROR_IO_PENDING) {
-        CloseHandle(Handle(file));
-        return RewriteLockAnswer::Failed;
-      }
+    OVERLAPPED whole = {};
+    if (LockFileEx(Handle(file), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &whole)) {
+      lock->file = file;
+      return RewriteLockAnswer::Held;
     }
-    CloseHandle(Handle(file));
+    const DWORD error = GetLastError();
+    if (error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION) {
+      CloseHandle(Handle(file));
+      return RewriteLockAnswer::Unsupported;
+    }
+    if (error != ERROR_LOCK_VIOLATION && error != ERROR_IO_PENDING) break;
     Sleep(kLockRetryMilliseconds);
   }
+  CloseHandle(Handle(file));
   return RewriteLockAnswer::Failed;
 }
 
