@@ -5,7 +5,8 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 PREFIX ?= /usr/local
 
-.PHONY: run test build configure deps format bench fuzz soak clean record-replays install uninstall deb level-report
+.PHONY: run test build configure deps format bench fuzz soak clean record-replays install uninstall deb level-report \
+  windows
 
 deps:
 	@sh tools/install-deps.sh
@@ -30,8 +31,11 @@ run: configure
 
 # Every test, then the whole suite again built with AddressSanitizer and
 # UndefinedBehaviorSanitizer (bounds checks included). The real-window tests
-# run once, on the plain build.
+# run once, on the plain build. The Windows build is made first and tested
+# under Wine with the rest; where its tools cannot be installed (no root),
+# its tests say so and are skipped.
 test: build
+	@if sh tools/install-deps.sh windows; then $(MAKE) windows; else echo "The Windows build is left out: its tools are not installed"; fi
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	@cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORPA_SANITIZE=ON >/dev/null
 	@cmake --build $(BUILD)-asan -j $(JOBS)
@@ -64,6 +68,25 @@ deb: deps
 	@cmake --build $(BUILD)-deb -j $(JOBS)
 	cd $(BUILD)-deb && cpack >/dev/null
 	@mkdir -p $(BUILD) && mv $(BUILD)-deb/zorpa_*.deb $(BUILD)/ && ls $(BUILD)/zorpa_*.deb
+
+# The Windows game, cross-built with mingw-w64 and its data made by this
+# machine's build: $(BUILD)-win32/zorpa.exe for 32-bit Windows (the one players
+# get), $(BUILD)-win64/zorpa.exe, and in $(BUILD) the zip and the installer.
+WIN32_BUILD = $(BUILD)-win32
+WIN64_BUILD = $(BUILD)-win64
+WINDOWS_FLAGS = $(CMAKE_FLAGS) -DZORPA_BACKEND=win32 \
+  -DZORPA_DATAGEN_IMPORT=$(CURDIR)/$(BUILD)/tools/zorpa_datagen_import.cmake
+windows: configure
+	@sh tools/install-deps.sh windows
+	@cmake --build $(BUILD) -j $(JOBS) --target zorpa_datagen
+	@cmake -S . -B $(WIN32_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake $(WINDOWS_FLAGS) \
+	  -DZORPA_WINDOWS_PACKAGES=ON >/dev/null
+	@cmake --build $(WIN32_BUILD) -j $(JOBS)
+	@cmake -S . -B $(WIN64_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake $(WINDOWS_FLAGS) \
+	  -DZORPA_TESTS=OFF >/dev/null
+	@cmake --build $(WIN64_BUILD) -j $(JOBS) --target zorpa
+	@cp $(WIN32_BUILD)/zorpa-*-win32.zip $(WIN32_BUILD)/zorpa-*-setup.exe $(BUILD)/
+	@ls $(WIN32_BUILD)/zorpa.exe $(WIN64_BUILD)/zorpa.exe $(BUILD)/zorpa-*-win32.zip $(BUILD)/zorpa-*-setup.exe
 
 # Each present path at both desktop sizes, and the real game's desktop run, on
 # X servers of their own. BEFORE=path/to/an/older/build measures that build's
@@ -113,7 +136,7 @@ fuzz: deps
 	cmake --build $(BUILD)-fuzz -j $(JOBS) --target fuzz-run
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-deb
+	rm -rf $(BUILD) $(BUILD)-deb $(BUILD)-win32 $(BUILD)-win64
 
 # Lays out every C++ file of the tree as .clang-format says, in place.
 format:

@@ -12,6 +12,17 @@ uint32_t OnScreen(COLORREF colour) {
   return ((r << 3 | r >> 2) << 16) | ((g << 2 | g >> 4) << 8) | (b << 3 | b >> 2);
 }
 
+// The frame pixel a screen pixel shows: the 16-bit value back from its 24 bits.
+// Displays widen 16 bits differently (SDL repeats a channel's top bits, Wine
+// rounds), but every widening keeps the nearest 16-bit value, so frames are
+// compared as the game made them.
+uint32_t FramePixel(uint32_t rgb) {
+  auto narrow = [](uint32_t value, uint32_t levels) { return (value * levels + 127) / 255; };
+  return narrow(rgb >> 16, 31) << 11 | narrow((rgb >> 8) & 0xFF, 63) << 5 | narrow(rgb & 0xFF, 31);
+}
+
+bool SameFramePixel(uint32_t shown, uint32_t expected) { return FramePixel(shown) == FramePixel(expected); }
+
 }  // namespace
 
 Picture::Picture(const std::string& path, int w, int h) {
@@ -30,7 +41,7 @@ bool Shows(const Screenshot& shot, const Picture& picture, int left, int top, bo
       uint32_t expected = picture.At(x, y);
       if (keyed && expected == 0) continue;
       ++compared;
-      matched += shot.Pixel(left + x, top + y) == expected;
+      matched += SameFramePixel(shot.Pixel(left + x, top + y), expected);
     }
   return compared > 0 && matched == compared;
 }
@@ -45,7 +56,7 @@ bool ShowsText(const Screenshot& shot, const Picture& letters, const std::string
         uint32_t ink = letters.At((code - 33) * 8 + x, y);
         if (ink == 0) continue;
         ++compared;
-        matched += shot.Pixel(left + static_cast<int>(i) * 8 + x, top + y) == ink;
+        matched += SameFramePixel(shot.Pixel(left + static_cast<int>(i) * 8 + x, top + y), ink);
       }
   }
   return compared > 0 && matched == compared;

@@ -1,13 +1,11 @@
 // Another program taking the screen, as the real-game tests under Wine need
 // it: a window of its own comes to the front and takes the keyboard, so the
-// game is put aside; when the file named by the argument appears, the game's
-// window is restored and brought back, as a task bar button would. Prints
-// "away" once the game's window is minimised, then "back".
-//   switch_away.exe BACK_FILE
+// game is put aside. Once the game's window is minimised it makes AWAY_FILE;
+// when BACK_FILE appears, the game's window is restored and brought to the
+// front, as its task-bar button would.
+//   switch_away.exe AWAY_FILE BACK_FILE
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
-
-#include <cstdio>
 
 namespace {
 
@@ -30,7 +28,7 @@ void PumpFor(DWORD milliseconds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) return 2;
+  if (argc != 3) return 2;
   HWND game = FindWindowA("zorpa 1.0", "zorpa 1.0");
   if (game == nullptr) return 3;
   WNDCLASSA windowClass = {};
@@ -47,14 +45,13 @@ int main(int argc, char** argv) {
   DWORD waited = 0;
   for (; waited < kDeadlineMs && !IsIconic(game); waited += kPollMs) PumpFor(kPollMs);
   if (!IsIconic(game)) return 5;
-  std::printf("away\n");
-  std::fflush(stdout);
-  for (; waited < kDeadlineMs && GetFileAttributesA(argv[1]) == INVALID_FILE_ATTRIBUTES; waited += kPollMs)
+  HANDLE away = CreateFileA(argv[1], GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (away == INVALID_HANDLE_VALUE) return 6;
+  CloseHandle(away);
+  for (; waited < kDeadlineMs && GetFileAttributesA(argv[2]) == INVALID_FILE_ATTRIBUTES; waited += kPollMs)
     PumpFor(kPollMs);
   DestroyWindow(other);
   ShowWindow(game, SW_RESTORE);
   SetForegroundWindow(game);
-  std::printf("back\n");
-  std::fflush(stdout);
   return 0;
 }

@@ -5,6 +5,11 @@
 # game's 16-bit mode, and plays its sound through ALSA.
 #   make_prefix.sh PREFIX
 set -eu
+# Exit status 77: no Wine here, so nothing to run (the test is skipped).
+if ! command -v wine >/dev/null 2>&1; then
+  echo "Wine is not installed: the Windows build is not tested here (tools/install-deps.sh windows)"
+  exit 77
+fi
 prefix=$1
 stamp="$prefix/.zorpa-booted"
 version=$(wine --version)

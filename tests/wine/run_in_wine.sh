@@ -3,8 +3,17 @@
 # a private home, and ends with its exit status.
 #   run_in_wine.sh PREFIX PROGRAM [ARGUMENT...]
 set -eu
+# Exit status 77: no Wine here, so nothing to run (the test is skipped).
+if ! command -v wine >/dev/null 2>&1; then
+  echo "Wine is not installed: the Windows build is not tested here (tools/install-deps.sh windows)"
+  exit 77
+fi
 template=$1
 shift
+if [ ! -f "$1" ]; then
+  echo "$1 is missing: make windows builds it"
+  exit 1
+fi
 scratch=$(mktemp -d /tmp/zorpa-wine-XXXXXX)
 export WINEPREFIX="$scratch/prefix" HOME="$scratch/home" WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
@@ -13,13 +22,7 @@ cleanup() {
   rm -rf "$scratch"
 }
 trap cleanup EXIT
-# The system files are shared by hard links; the registry, which wineserver
-# rewrites in place, is each run's own.
-cp -al "$template" "$WINEPREFIX"
-for hive in system.reg user.reg userdef.reg; do
-  rm -f "$WINEPREFIX/$hive"
-  cp "$template/$hive" "$WINEPREFIX/$hive"
-done
+sh "$(dirname "$0")/copy_prefix.sh" "$template" "$WINEPREFIX"
 mkdir -p "$HOME"
 status=0
 wine "$@" || status=$?

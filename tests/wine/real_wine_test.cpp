@@ -1,0 +1,293 @@
+// The real Windows game under Wine, in a 640 x 480 virtual desktop on Xvfb,
+// driven with xdotool and read back with import, as a player on Windows would
+// meet it; and the zip and installer players download.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+
+#include "core/game_state.h"
+#include "platform/headless/headless.h"
+#include "screens/high_scores.h"
+#include "tests/real_screen.h"
+#include "tests/scratch_folder.h"
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kWindowsGame = ZORPA_WINDOWS_BUILD "/zorpa.exe";
+const std::string kSwitchAway = ZORPA_WINDOWS_BUILD "/tests/switch_away.exe";
+const std::string kZip = ZORPA_WINDOWS_BUILD "/zorpa-1.0-win32.zip";
+const std::string kSetup = ZORPA_WINDOWS_BUILD "/zorpa-1.0-setup.exe";
+
+bool HasWine() { return std::system("command -v wine >/dev/null 2>&1") == 0; }
+
+std::string ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Polls for a condition with a deadline.
+bool WaitFor(const std::function<bool()>& holds, std::chrono::milliseconds deadline) {
+  for (auto end = std::chrono::steady_clock::now() + deadline; std::chrono::steady_clock::now() < end;) {
+    if (holds()) return true;
+    std::this_thread::sleep_for(50ms);
+  }
+  return holds();
+}
+
+class RealWine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!HasWine()) GTEST_SKIP() << "Wine is not installed: the Windows build is not tested here";
+    ASSERT_TRUE(fs::exists(kWindowsGame)) << kWindowsGame << " is missing: make windows builds it";
+    scratch_ = MakeScratchFolder("zorpa-wine");
+    ASSERT_FALSE(scratch_.empty());
+    prefix_ = scratch_ / "prefix";
+    home_ = scratch_ / "home";
+    const std::string copy = "sh '" ZORPA_WINE_SCRIPTS "/copy_prefix.sh' '" ZORPA_WINE_PREFIX "' '" + prefix_.string() + "'";
+    ASSERT_EQ(std::system(copy.c_str()), 0);
+    fs::create_directories(home_);
+    // Without a sound card, Wine's ALSA driver plays into a file.
+    std::ofstream(home_ / ".asoundrc") << "pcm.!default {\n  type file\n  slave.pcm \"null\"\n  file \""
+                                       << SoundFile().string() << "\"\n  format \"wav\"\n}\n";
+    fs::copy_file(kWindowsGame, fs::path(real.folder()) / "zorpa.exe");
+  }
+
+  void TearDown() override {
+    if (scratch_.empty()) return;
+    real.RunOnDisplay({"env", "WINEPREFIX=" + prefix_.string(), "wineserver", "-k"}, nullptr);
+    std::error_code ignored;
+    fs::remove_all(scratch_, ignored);
+  }
+
+  std::vector<std::string> Environment() const {
+    return {"WINEPREFIX=" + prefix_.string(), "HOME=" + home_.string(), "WINEDEBUG=-all",
+            "WINEDLLOVERRIDES=mscoree,mshtml,winemenubuilder.exe="};
+  }
+  // A Windows program on the game's display, to its end.
+  bool RunWine(const std::vector<std::string>& argv) {
+    std::vector<std::string> command = {"env"};
+    for (const std::string& e : Environment()) command.push_back(e);
+    command.push_back("wine");
+    command.insert(command.end(), argv.begin(), argv.end());
+    return real.RunOnDisplay(command, nullptr);
+  }
+  fs::path SoundFile() const { return scratch_ / "sound.wav"; }
+  fs::path Table() const { return fs::path(real.folder()) / "maps" / "scores.file"; }
+
+  void StartAndWaitForMenu() {
+    ASSERT_TRUE(real.StartCommand({"wine", "zorpa.exe"}, Environment(), real.folder()));
+    ASSERT_TRUE(real.WaitForWindow(30s));
+    ASSERT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return ShowsMenu(s); }, 30s)) << "no menu";
+  }
+  bool ShowsMenu(const Screenshot& shot) { return Shows(shot, logo, 0, 0, true, 0, 200); }
+  bool ShowsPaddleAt(const Screenshot& shot, int x) { return Shows(shot, paddle, x, 450, false); }
+  // A key held a moment, as fingers do: Wine's key state may miss a press and
+  // release that come in one burst.
+  bool Press(const std::string& key) {
+    if (!real.Xdotool({"keydown", key})) return false;
+    std::this_thread::sleep_for(80ms);
+    return real.Xdotool({"keyup", key});
+  }
+  bool ExitsWith(int expected) {
+    int status = -1;
+    return real.WaitForExit(20s, &status) && WIFEXITED(status) && WEXITSTATUS(status) == expected;
+  }
+
+  std::string Gfx(const char* name) { return real.folder() + "/gfx/" + name; }
+  RealGame real;
+  Picture logo{Gfx("zorpa.bmp"), 640, 480};
+  Picture letters{Gfx("letters.bmp"), 752, 80};
+  Picture ball{Gfx("ball.bmp"), 8, 8};
+  Picture paddle{Gfx("paddle.bmp"), 64, 16};
+  fs::path scratch_, prefix_, home_;
+};
+
+TEST_F(RealWine, MenuHelpPicturesPixelForPixelAndEscapeEndsWithStatusZero) {
+  StartAndWaitForMenu();
+  EXPECT_EQ(real.WindowName(), "zorpa 1.0");
+  ASSERT_TRUE(Press("h"));
+  const int places[][2] = {{262, 165}, {272, 165}, {262, 175}, {272, 175}, {282, 175}, {292, 175}, {302, 175}};
+  ASSERT_TRUE(real.WaitForScreen(
+      [&](const Screenshot& s) {
+        for (const auto& p : places)
+          if (!Shows(s, ball, p[0], p[1], false)) return false;
+        return true;
+      },
+      10s))
+      << "no help screen with its balls";
+  ASSERT_TRUE(Press("space"));
+  ASSERT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return ShowsMenu(s); }, 10s));
+  ASSERT_TRUE(Press("Escape"));
+  EXPECT_TRUE(ExitsWith(0));
+}
+
+// A click on the menu's first item starts play; the paddle follows the mouse,
+// and the bounces' sounds reach Wine's audio output.
+TEST_F(RealWine, ClickStartsPlayPaddleFollowsTheMouseAndSoundsPlay) {
+  StartAndWaitForMenu();
+  ASSERT_TRUE(real.Xdotool({"mousemove", "320", "225"}));
+  ASSERT_TRUE(real.Xdotool({"click", "1"}));
+  for (int x : {100, 420, 300}) {
+    ASSERT_TRUE(real.Xdotool({"mousemove", std::to_string(x), "300"}));
+    EXPECT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return ShowsPaddleAt(s, x); }, 10s))
+        << "paddle not under the mouse at x " << x;
+  }
+  // The output runs silent until the first effect; a WAVE header comes first.
+  constexpr size_t kHeaderBytes = 44;
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        const std::string audio = ReadBytes(SoundFile());
+        for (size_t i = kHeaderBytes; i < audio.size(); ++i)
+          if (audio[i] != 0) return true;
+        return false;
+      },
+      30s))
+      << "no sound reached the output";
+  ASSERT_TRUE(Press("F1"));
+  EXPECT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return ShowsMenu(s); }, 10s));
+}
+
+// The table a Windows game writes is the one the game writes on Linux, byte
+// for byte: the same entry, in the same place, with the same line breaks.
+TEST_F(RealWine, WholeGameToGameOverRewritesTheTableAsOnLinux) {
+  std::string old;
+  for (int i = 0; i < 10; ++i) old += "low -" + std::to_string(900000 + i) + "\r\n";
+  old += "\xA9\r\n";
+  std::ofstream(Table(), std::ios::binary) << old;
+  StartAndWaitForMenu();
+  ASSERT_TRUE(real.Xdotool({"mousemove", "600", "100"}));
+  ASSERT_TRUE(Press("n"));
+  // Nobody plays: every ball falls; a pointer that wanders breaks a ball's
+  // endless loop between the resting paddle and the wall.
+  bool asked = false;
+  for (int wait = 0; wait < 22 && !asked; ++wait) {
+    if (wait >= 9) {
+      ASSERT_TRUE(real.Xdotool({"mousemove", std::to_string(40 + 97 * wait % 560), "100"}));
+    }
+    asked = real.WaitForScreen([&](const Screenshot& s) { return ShowsText(s, letters, "ENTER NAME:", 276, 140); },
+                               10s);
+  }
+  ASSERT_TRUE(asked) << "no name entry";
+  for (const char* key : {"a", "c", "e", "Return"}) ASSERT_TRUE(Press(key));
+  std::string written;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        written = ReadBytes(Table());
+        return written.rfind("ace ", 0) == 0;
+      },
+      10s))
+      << written;
+
+  // The same entry made by this build's own code, from the same table.
+  const int32_t score = std::atoi(written.c_str() + 4);
+  const fs::path linux = scratch_ / "linux";
+  fs::create_directories(linux / "maps");
+  std::ofstream(linux / "maps" / "scores.file", std::ios::binary) << old;
+  const fs::path here = fs::current_path();
+  fs::current_path(linux);
+  game = GameState{};
+  game.score = score;
+  InsertHighScore("ace", 1);
+  fs::current_path(here);
+  EXPECT_EQ(written, ReadBytes(linux / "maps" / "scores.file"));
+
+  ASSERT_TRUE(real.Xdotool({"mousemove", "300", "405"}));
+  ASSERT_TRUE(real.Xdotool({"click", "1"}));
+  EXPECT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return ShowsMenu(s); }, 10s));
+}
+
+// DisplayLostWhileAway: another program takes the screen; the game steps
+// aside to the task bar and shows nothing, and comes back whole.
+TEST_F(RealWine, SwitchingToAnotherProgramLosesTheDisplayAndBackRestoresIt) {
+  StartAndWaitForMenu();
+  ASSERT_TRUE(real.Xdotool({"mousemove", "300", "300"}));
+  ASSERT_TRUE(Press("n"));
+  ASSERT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return ShowsPaddleAt(s, 300); }, 10s));
+  const fs::path away = scratch_ / "away", back = scratch_ / "back";
+  std::thread other([&] { RunWine({kSwitchAway, away.string(), back.string()}); });
+  const bool wentAway = WaitFor([&] { return fs::exists(away); }, 30s);
+  Screenshot shot;
+  const bool shot_taken = real.Shoot(&shot);
+  std::ofstream(back.string()) << "back\n";
+  other.join();
+  ASSERT_TRUE(wentAway) << "the game's window was not put aside";
+  ASSERT_TRUE(shot_taken);
+  EXPECT_FALSE(ShowsPaddleAt(shot, 300)) << "the game still showed while away";
+  EXPECT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return ShowsPaddleAt(s, 300); }, 15s))
+      << "the game did not come back";
+  ASSERT_TRUE(Press("Escape"));
+  EXPECT_TRUE(ExitsWith(0));
+}
+
+TEST_F(RealWine, MissingLevelMapShowsItsBoxAndReturnEndsTheGame) {
+  fs::remove(fs::path(real.folder()) / "maps" / "1.map");
+  ASSERT_TRUE(real.StartCommand({"wine", "zorpa.exe"}, Environment(), real.folder()));
+  std::string windows;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        windows = real.Query({"xwininfo", "-root", "-tree"});
+        return windows.find("\"Error\"") != std::string::npos;
+      },
+      30s))
+      << windows;
+  ASSERT_TRUE(Press("Return"));
+  EXPECT_TRUE(ExitsWith(0));
+}
+
+// What players download: the zip holds the game's folder with a Windows
+// README; the installer installs for this user alone, the game starts from
+// its Start-menu shortcut, a reinstall keeps the player's table, and the
+// uninstaller takes the game and leaves the table.
+TEST_F(RealWine, ZipAndInstallerGiveTheGameAndKeepTheTable) {
+  const fs::path unpacked = scratch_ / "zip";
+  fs::create_directories(unpacked);
+  const std::string unzip = "cd '" + unpacked.string() + "' && cmake -E tar xf '" + kZip + "'";
+  ASSERT_EQ(std::system(unzip.c_str()), 0);
+  const fs::path folder = unpacked / "zorpa-1.0";
+  for (const char* part : {"zorpa.exe", "gfx/zorpa.bmp", "sounds/hit.wav", "maps/30.map", "maps/scores.file"})
+    EXPECT_TRUE(fs::exists(folder / part)) << part;
+  const std::string readme = ReadBytes(folder / "README.txt");
+  EXPECT_NE(readme.find("Alt+Enter"), std::string::npos);
+  EXPECT_EQ(readme.find('\n'), readme.find("\r\n") + 1) << "the README is not in Windows line endings";
+
+  ASSERT_TRUE(RunWine({kSetup, "/S"}));
+  fs::path installed, shortcut;
+  for (const auto& entry : fs::directory_iterator(prefix_ / "drive_c" / "users")) {
+    if (fs::exists(entry.path() / "AppData/Local/Programs/zorpa/zorpa.exe"))
+      installed = entry.path() / "AppData/Local/Programs/zorpa";
+    if (fs::exists(entry.path() / "AppData/Roaming/Microsoft/Windows/Start Menu/Programs/zorpa.lnk"))
+      shortcut = entry.path() / "AppData/Roaming/Microsoft/Windows/Start Menu/Programs/zorpa.lnk";
+  }
+  ASSERT_FALSE(installed.empty()) << "nothing installed under the user's local programs folder";
+  ASSERT_FALSE(shortcut.empty()) << "no Start-menu shortcut";
+  EXPECT_TRUE(fs::exists(installed / "uninstall.exe"));
+
+  // The shortcut starts the game in its own folder, where it finds its data.
+  ASSERT_TRUE(real.StartCommand({"wine", "start", "/wait", "/unix", shortcut.string()}, Environment(), "/"));
+  ASSERT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return ShowsMenu(s); }, 30s)) << "no menu";
+  ASSERT_TRUE(Press("Escape"));
+  EXPECT_TRUE(real.WaitForExit(20s));
+
+  const std::string players = "ace 1\r\n\xA9\r\n";
+  std::ofstream(installed / "maps" / "scores.file", std::ios::binary) << players;
+  ASSERT_TRUE(RunWine({kSetup, "/S"}));
+  EXPECT_EQ(ReadBytes(installed / "maps" / "scores.file"), players) << "a reinstall replaced the player's table";
+
+  // The uninstaller runs from a copy of itself and returns at once.
+  ASSERT_TRUE(RunWine({(installed / "uninstall.exe").string(), "/S"}));
+  EXPECT_TRUE(WaitFor([&] { return !fs::exists(installed / "zorpa.exe") && !fs::exists(shortcut); }, 30s))
+      << "the uninstaller left the game";
+  EXPECT_FALSE(fs::exists(installed / "gfx"));
+  EXPECT_EQ(ReadBytes(installed / "maps" / "scores.file"), players) << "the uninstaller took the table";
+}
+
+}  // namespace
