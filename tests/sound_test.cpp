@@ -153,9 +153,7 @@ TEST_F(SoundTest, LoaderAcceptsPcmAndRefusesBrokenFilesSoundFormatChunkFirst) {
        {}},
       {"one_hz_short", Wave({Chunk("fmt ", Format(1, 1, 1, 8, false)), data}), nullptr, kSamples},
       // LongEffectsLoadAtAnyGrant: five minutes is the most one effect may last.
-      {"one_hz_five_minutes",
-       Wave({Chunk("fmt ", Format(1, 1, 1, 8, false)), Chunk("data", Bytes(300, 128))}),
-       nullptr,
+      {"one_hz_five_minutes", Wave({Chunk("fmt ", Format(1, 1, 1, 8, false)), Chunk("data", Bytes(300, 128))}), nullptr,
        Bytes(300, 128)},
       {"one_hz_past_five_minutes",
        Wave({Chunk("fmt ", Format(1, 1, 1, 8, false)), Chunk("data", Bytes(301, 128))}),

@@ -138,8 +138,8 @@ bool BeginReplacingFile(const char* path, OsReplacement* replacement) {
   static unsigned attempt = 0;
   for (int tries = 0; tries < 100; ++tries) {
     const unsigned tag = (GetTickCount() ^ (GetCurrentProcessId() << 12) ^ (++attempt * 7919u)) % 1000000u;
-    const int written =
-        std::snprintf(replacement->temporary, sizeof replacement->temporary, "%s%s%06u", path, kTemporaryInfix, tag);
+    const int written = std::snprintf(replacement->temporary, sizeof replacement->temporary, "%s%s%06u", path,
+                                      kTemporaryInfix, tag);
     if (written < 0 || static_cast<size_t>(written) >= sizeof replacement->temporary) return false;
     HANDLE handle = CreateFileA(replacement->temporary, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                                 nullptr);
@@ -161,8 +161,8 @@ bool FinishReplacingFile(OsReplacement* replacement) {
   if (!CloseHandle(handle)) ok = false;
   // Write-through: the move is on the disk when the call returns, so there is
   // no folder to flush afterwards.
-  if (ok && !MoveFileExA(replacement->temporary, replacement->target,
-                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+  if (ok &&
+      !MoveFileExA(replacement->temporary, replacement->target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     ok = false;
   if (!ok) DeleteFileA(replacement->temporary);
   return ok;

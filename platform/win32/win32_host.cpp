@@ -1,7 +1,8 @@
 // The Windows host: the host interface of the platform core over the real
-// window, DirectDraw and the clock (win32_system.h). Events from the window
+// window, DirectDraw, DirectSound and the clock (win32_system.h). Events from the window
 // procedure are handed to the core as they happened; the core holds every
 // rule of the game's platform calls.
+#include "platform/audio.h"
 #include "platform/host.h"
 #include "platform/surface.h"
 #include "platform/win32/win32_system.h"
@@ -41,6 +42,17 @@ void CloseWin32Display() { CloseDirectDrawScreen(); }
 
 constexpr DisplayBackend kWin32Display = {OpenWin32Display, PresentWin32Frame, CloseWin32Display};
 
+// The mixer's own format goes out as it is; DirectSound converts it to the
+// device.
+bool OpenWin32Audio(AudioGrant* granted) {
+  if (!OpenDirectSoundStream(kMixRate, kMixChannels, PullMixedFrames)) return false;
+  granted->rate = kMixRate;
+  granted->channels = kMixChannels;
+  return true;
+}
+
+constexpr AudioBackend kWin32Audio = {OpenWin32Audio, CloseDirectSoundStream, nullptr};
+
 void HandOn(const Win32Event& event) {
   switch (event.kind) {
     case Win32EventKind::KeyDown: TakeKeyDown(event.key, event.shift, event.alt, event.repeat); break;
@@ -61,6 +73,7 @@ void HandOn(const Win32Event& event) {
 
 bool HostOpenWindow(const char* title) { return OpenWin32Window(title, title); }
 const DisplayBackend* HostDisplay() { return &kWin32Display; }
+const AudioBackend* HostAudio() { return &kWin32Audio; }
 void HostShowWindow() { ShowWin32Window(); }
 void HostFocusWindow() { FocusWin32Window(); }
 int HostShowPointer(bool show) { return ShowWin32Pointer(show); }
@@ -106,7 +119,4 @@ int64_t HostCalendarTime() { return ReadWin32CalendarSeconds(); }
 
 bool HostShowBox(const char* caption, const char* text, bool owned) { return ShowWin32Box(caption, text, owned); }
 
-void HostExit(unsigned exitCode) {
-  CloseDirectSoundDevice();
-  EndWin32Process(exitCode);
-}
+void HostExit(unsigned exitCode) { EndWin32Process(exitCode); }

@@ -5,6 +5,7 @@
 // HRESULT, the VK_* and WM_* names and the calls the game makes, so this
 // header includes neither. Everything here runs on the one game thread.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 // --- Window, messages and clock (win32_window.cpp) ---
@@ -100,20 +101,15 @@ void CloseDirectDrawScreen();
 
 // --- Sound (win32_dsound.cpp) ---
 
-struct Win32SoundBuffer;
+// Fills `samples` 16-bit values, interleaved in the stream's channels; called
+// on the stream's own thread.
+using Win32MixFrames = void (*)(int16_t* out, size_t samples);
 
-// The default DirectSound device at the normal cooperative level, for the
-// game's window; false when there is none or the level is refused.
-bool OpenDirectSoundDevice();
-bool SetDirectSoundLevel();
-// One secondary buffer holding `bytes` of sound in the given WAVE format
-// record (18 bytes, WAVEFORMATEX); null when DirectSound refuses it.
-Win32SoundBuffer* CreateDirectSoundBuffer(const void* waveFormat, uint32_t bytes);
-// The buffer's memory from `offset` for `bytes`, in one or two regions.
-bool LockDirectSoundBuffer(Win32SoundBuffer* buffer, uint32_t offset, uint32_t bytes, void** region1,
-                           uint32_t* size1, void** region2, uint32_t* size2);
-bool UnlockDirectSoundBuffer(Win32SoundBuffer* buffer, void* region1, uint32_t size1, void* region2,
-                             uint32_t size2);
-// From `position`, once, mixed by DirectSound with whatever else plays.
-bool PlayDirectSoundBuffer(Win32SoundBuffer* buffer, uint32_t position);
-void CloseDirectSoundDevice();
+// The default DirectSound device at the normal cooperative level for the game's
+// window, playing a stream of 16-bit samples at that rate and channels that
+// `mix` fills from a thread of its own; false when there is no device or the
+// stream is refused.
+bool OpenDirectSoundStream(uint32_t rate, uint32_t channels, Win32MixFrames mix);
+// Stops the stream and its thread, and frees the device; once it returns,
+// `mix` is not called again.
+void CloseDirectSoundStream();

@@ -166,8 +166,8 @@ void MakeWin32WindowOrdinary(int clientWidth, int clientHeight) {
   SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
   const int x = work.left + ((work.right - work.left) - width) / 2;
   const int y = work.top + ((work.bottom - work.top) - height) / 2;
-  SetWindowPos(state.window, HWND_NOTOPMOST, x > work.left ? x : work.left, y > work.top ? y : work.top, width,
-               height, SWP_FRAMECHANGED | SWP_SHOWWINDOW);
+  SetWindowPos(state.window, HWND_NOTOPMOST, x > work.left ? x : work.left, y > work.top ? y : work.top, width, height,
+               SWP_FRAMECHANGED | SWP_SHOWWINDOW);
 }
 
 bool TakeWin32Event(Win32Event* event) {

@@ -37,8 +37,8 @@ int main(int argc, char** argv) {
   windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
   windowClass.lpszClassName = "other program";
   RegisterClassA(&windowClass);
-  HWND other = CreateWindowExA(0, "other program", "other program", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 300,
-                               200, nullptr, nullptr, windowClass.hInstance, nullptr);
+  HWND other = CreateWindowExA(0, "other program", "other program", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 300, 200,
+                               nullptr, nullptr, windowClass.hInstance, nullptr);
   if (other == nullptr) return 4;
   SetForegroundWindow(other);
   SetFocus(other);

@@ -52,7 +52,8 @@ class RealWine : public ::testing::Test {
     ASSERT_FALSE(scratch_.empty());
     prefix_ = scratch_ / "prefix";
     home_ = scratch_ / "home";
-    const std::string copy = "sh '" ZORPA_WINE_SCRIPTS "/copy_prefix.sh' '" ZORPA_WINE_PREFIX "' '" + prefix_.string() + "'";
+    const std::string copy = "sh '" ZORPA_WINE_SCRIPTS "/copy_prefix.sh' '" ZORPA_WINE_PREFIX "' '" + prefix_.string() +
+                             "'";
     ASSERT_EQ(std::system(copy.c_str()), 0);
     fs::create_directories(home_);
     // Without a sound card, Wine's ALSA driver plays into a file.
