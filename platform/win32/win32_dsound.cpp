@@ -7,10 +7,8 @@
 #include <cstring>
 #include <thread>
 
-#include "platform/win32/win32_native.h"
-// After <windows.h>, which they build on.
 #include <dsound.h>
-#include <mmsystem.h>
+#include "platform/win32/win32_native.h"
 
 namespace {
 

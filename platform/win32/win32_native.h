@@ -6,6 +6,8 @@
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
+// The multimedia clock and the wave format record; it needs <windows.h> first.
+#include <mmsystem.h>
 
 #include "platform/win32/win32_system.h"
 

@@ -4,8 +4,6 @@
 #include <ctime>
 
 #include "platform/win32/win32_native.h"
-// After <windows.h>, which they build on.
-#include <mmsystem.h>
 
 namespace {
 
