@@ -7,8 +7,9 @@
 #include <cstring>
 #include <thread>
 
-#include <dsound.h>
 #include "platform/win32/win32_native.h"
+// DirectSound's header builds on <windows.h> and <mmsystem.h>.
+#include <dsound.h>
 
 namespace {
 
