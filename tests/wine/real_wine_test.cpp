@@ -196,8 +196,7 @@ TEST_F(RealWine, WholeGameToGameOverRewritesTheTableAsOnLinux) {
   const fs::path here = fs::current_path();
   fs::current_path(linux);
   game = GameState{};
-  game.score = score;
-  InsertHighScore("ace", 1);
+  InsertHighScore("ace", score);
   fs::current_path(here);
   EXPECT_EQ(written, ReadBytes(linux / "maps" / "scores.file"));
 
