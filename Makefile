@@ -91,7 +91,8 @@ windows: configure
 # Each present path at both desktop sizes, and the real game's desktop run, on
 # X servers of their own. BEFORE=path/to/an/older/build measures that build's
 # game beside this one, in the same run, so the two compare on this shared
-# machine. DESKTOP_FLAGS passes options to the desktop run (its --help).
+# machine; the desktop run also plays this build on each present path a player
+# can force. DESKTOP_FLAGS passes options to the desktop run (its --help).
 PRESENT_PATHS = auto opengles2 software
 bench: build
 	$(BUILD)/bench/zorpa_bench
@@ -103,7 +104,9 @@ bench: build
 	    sh bench/on-private-x.sh $$size env $$driver $(BUILD)/bench/zorpa_bench_sdl $$path 2>/dev/null; \
 	  done; \
 	done
-	$(BUILD)/bench/zorpa_bench_desktop $(DESKTOP_FLAGS) $(if $(BEFORE),before=$(BEFORE)/zorpa) this=$(BUILD)/zorpa 2>/dev/null
+	$(BUILD)/bench/zorpa_bench_desktop $(DESKTOP_FLAGS) --loaded=this $(if $(BEFORE),before=$(BEFORE)/zorpa) \
+	  gl=$(BUILD)/zorpa@SDL_RENDER_DRIVER=opengles2 software=$(BUILD)/zorpa@SDL_RENDER_DRIVER=software \
+	  this=$(BUILD)/zorpa 2>/dev/null
 
 # After a deliberate change of behaviour: record the replays' digests anew.
 record-replays: build

@@ -44,6 +44,7 @@ constexpr double kFrameMs = 21.0;
 struct Build {
   std::string name;
   std::string binary;
+  std::vector<std::string> environment;  // VAR=VALUE, such as the present path a player may choose
 };
 
 struct Desktop {
@@ -207,6 +208,7 @@ bool ShowsAFrame(const Screenshot& shot) {
 
 struct Options {
   int loadedFrames = kLoadedFramesDefault;
+  std::string loadedBuild;  // the one build played loaded; the last one given when empty
 };
 
 // Quiet: the menu, then play, as the machine is. Loaded (when asked): play
@@ -216,8 +218,10 @@ void Run(const Build& build, const Desktop& desktop, int loadedFrames) {
   RealGame real(desktop.width, desktop.height);
   const std::string trace = real.folder() + "/frames.trace";
   const std::string heap = real.folder() + "/heap.trace";
-  if (!real.Start({"LD_PRELOAD=" ZORPA_FRAME_TRACE_LIBRARY, "ZORPA_FRAME_TRACE=" + trace, "ZORPA_HEAP_TRACE=" + heap},
-                  build.binary) ||
+  std::vector<std::string> environment = {"LD_PRELOAD=" ZORPA_FRAME_TRACE_LIBRARY, "ZORPA_FRAME_TRACE=" + trace,
+                                          "ZORPA_HEAP_TRACE=" + heap};
+  environment.insert(environment.end(), build.environment.begin(), build.environment.end());
+  if (!real.Start(environment, build.binary) ||
       !real.WaitForWindow(milliseconds(15000)) || !real.WaitForScreen(ShowsAFrame, milliseconds(20000))) {
     std::printf("  %-7s the game did not come up\n", build.name.c_str());
     return;
@@ -254,32 +258,51 @@ int main(int argc, char** argv) {
       continue;
     }
     if (arg == "--help") {
-      std::printf("zorpa_bench_desktop [--loaded-frames=N (%d; 0: no loaded run)] [NAME=BINARY...]\n",
-                  kLoadedFramesDefault);
+      std::printf(
+          "zorpa_bench_desktop [--loaded-frames=N (%d; 0: no loaded run)] [--loaded=NAME (the last build)]\n"
+          "                    [NAME=BINARY[@VAR=VALUE,...]...]\n",
+          kLoadedFramesDefault);
       return 0;
     }
+    if (arg.rfind("--loaded=", 0) == 0) {
+      options.loadedBuild = arg.substr(std::strlen("--loaded="));
+      continue;
+    }
+    // NAME=BINARY[@VAR=VALUE,...]
+    Build build;
+    const size_t at = arg.find('@');
+    if (at != std::string::npos) {
+      std::istringstream variables(arg.substr(at + 1));
+      for (std::string variable; std::getline(variables, variable, ',');) build.environment.push_back(variable);
+      arg.resize(at);
+    }
     size_t equals = arg.find('=');
-    std::string name = equals == std::string::npos ? arg : arg.substr(0, equals);
+    build.name = equals == std::string::npos ? arg : arg.substr(0, equals);
     // The game runs in a scratch folder, so a relative path would not find it.
     char* binary = realpath(equals == std::string::npos ? arg.c_str() : arg.c_str() + equals + 1, nullptr);
     if (binary == nullptr) {
       std::fprintf(stderr, "zorpa_bench_desktop: no such binary: %s\n", arg.c_str());
       return 1;
     }
-    builds.push_back(Build{name, binary});
+    build.binary = binary;
+    builds.push_back(build);
     std::free(binary);
   }
-  if (builds.empty()) builds.push_back(Build{"this", ZORPA_BINARY});
+  if (builds.empty()) builds.push_back(Build{"this", ZORPA_BINARY, {}});
   std::printf(
       "The real game under Xvfb, %lld s on each screen as the machine is (load: its runnable threads), then\n"
-      "%d frames in play with spinning threads added to a load of about %.0f (1920 x 1080 only). Goals at\n"
+      "%d frames in play with spinning threads added to a load of about %.0f (1920 x 1080, one build). Goals at\n"
       "1920 x 1080: process at most 10 %% of a core on the menu and 12 %% in play, main thread at most 3 %% on\n"
       "the menu, RSS at most 40 MB, no heap call per frame on the main thread, no late frame when loaded.\n",
       static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(kMeasured).count()),
       options.loadedFrames, kLoadedRunQueue);
   for (Desktop desktop : {Desktop{640, 480}, Desktop{1920, 1080}}) {
     std::printf("desktop %d x %d\n", desktop.width, desktop.height);
-    for (const Build& build : builds) Run(build, desktop, desktop.width == 1920 ? options.loadedFrames : 0);
+    for (const Build& build : builds) {
+      const bool loaded = desktop.width == 1920 && (options.loadedBuild.empty() ? &build == &builds.back()
+                                                                              : build.name == options.loadedBuild);
+      Run(build, desktop, loaded ? options.loadedFrames : 0);
+    }
   }
   return 0;
 }

@@ -55,7 +55,12 @@ int main(int argc, char** argv) {
     const Clock::time_point start = Clock::now();
     PresentSdlFrame(frame.data(), kScreenWidth, kScreenHeight, kScreenWidth);
     if (n >= kWarmUpFrames) wall.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    while (PeekMessageA(&message)) GetMessageA(&message);  // the window's events flow as in the game
+    // The window's events flow as in the game; a quit (SDL turns SIGTERM into
+    // one) ends the run.
+    while (PeekMessageA(&message)) {
+      GetMessageA(&message);
+      if (message.message == WM_QUIT || message.message == WM_DESTROY) return 1;
+    }
     due += kFrameInterval;
     std::this_thread::sleep_until(due);
   }
