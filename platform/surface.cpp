@@ -209,6 +209,9 @@ bool MakeSpans(Surface* surface) {
 
 // Pixels of a row per span below which a row is copied by comparing instead.
 constexpr int kShortestSpanWorthCopying = 16;
+// Keyed blits narrower than this (a letter from its sheet) compare every
+// pixel: a row or two of vector blocks costs less than finding the spans.
+constexpr int kNarrowestSpanCopy = 32;
 
 // A keyed copy that writes only the pixels that show, which is also all it
 // reads of the source. Never used within one surface: the spans would change
@@ -291,7 +294,7 @@ HRESULT Draw(Surface* dst, const Rect& d, Surface* src, const Rect& s, bool keye
   const bool sameSize = d.right - d.left == s.right - s.left && d.bottom - d.top == s.bottom - s.top;
   if (sameSize && !keyed) {
     CopyOpaque(dst, d, src, s);
-  } else if (sameSize && dst != src && (src->spansCurrent || MakeSpans(src))) {
+  } else if (sameSize && dst != src && d.right - d.left >= kNarrowestSpanCopy && (src->spansCurrent || MakeSpans(src))) {
     CopySpans(dst, d, src, s);
   } else if (sameSize) {
     CopyKeyed(dst, d, src, s, src->colorKey);
