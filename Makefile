@@ -31,16 +31,18 @@ run: configure
 
 # Every test, then the whole suite again built with AddressSanitizer and
 # UndefinedBehaviorSanitizer (bounds checks included). The real-window tests
-# run once, on the plain build. The Windows build is made first and tested
-# under Wine with the rest; where its tools cannot be installed (no root),
-# its tests say so and are skipped.
+# run once, on the plain build; the sanitizer build adds one long session of
+# the real game in a window. tests/lsan.supp names the system libraries whose
+# memory kept until exit is no leak of the game's. The Windows build is made
+# first and tested under Wine with the rest; where its tools cannot be
+# installed (no root), its tests say so and are skipped.
 test: build
 	@if sh tools/install-deps.sh windows; then $(MAKE) windows; else echo "The Windows build is left out: its tools are not installed"; fi
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	@cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORPA_SANITIZE=ON >/dev/null
 	@cmake --build $(BUILD)-asan -j $(JOBS)
 	cd $(BUILD)-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-	  ctest --output-on-failure -j $(JOBS) -E '^Real'
+	  LSAN_OPTIONS=print_suppressions=0:suppressions=$(CURDIR)/tests/lsan.supp ctest --output-on-failure -j $(JOBS) -E '^Real'
 
 # The game, its data and its desktop files under PREFIX (staged under DESTDIR
 # when given). Players start it with PREFIX/games/zorpa.
