@@ -15,6 +15,9 @@ constexpr HRESULT kOk = 0;
 constexpr HRESULT kFail = static_cast<HRESULT>(0x80004005u);
 
 // Virtual-key codes of a US keyboard, as the game and its name entry use them.
+// Letter and digit keys have no names: a letter key's code is its capital
+// ('A' to 'Z', 0x41 to 0x5A) and a digit key's its digit ('0' to '9', 0x30 to
+// 0x39), so code writes them as those characters.
 enum VirtualKey : int {
   VK_LBUTTON = 0x01,
   VK_BACK = 0x08,
@@ -32,8 +35,6 @@ enum VirtualKey : int {
   VK_DOWN = 0x28,
   VK_INSERT = 0x2D,
   VK_DELETE = 0x2E,
-  VK_0 = 0x30,        // digits run 0x30 to 0x39
-  VK_A = 0x41,        // letters run 0x41 to 0x5A
   VK_NUMPAD0 = 0x60,  // keypad runs 0x60 to 0x6F
   VK_MULTIPLY = 0x6A,
   VK_ADD = 0x6B,

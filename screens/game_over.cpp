@@ -46,8 +46,6 @@ constexpr int32_t kLowestNameChar = 32;
 constexpr int32_t kHighestNameChar = 124;
 constexpr char kSpaceStandIn = '_';
 
-constexpr int kLastDigitKey = VK_0 + 9;
-constexpr int kLastLetterKey = VK_A + 25;
 
 struct KeyMapping {
   int32_t virtualKey;
@@ -84,11 +82,11 @@ bool LookUpKey(const KeyMapping (&table)[N], int32_t virtualKey, int32_t* meanin
 
 int32_t TranslateVirtualKey(int32_t virtualKey, bool shift) {
   int32_t meaning = kIgnoredKey;
-  if (virtualKey >= VK_0 && virtualKey <= kLastDigitKey) {
-    return shift ? kShiftedDigits[virtualKey - VK_0] : '0' + (virtualKey - VK_0);
+  if (virtualKey >= '0' && virtualKey <= '9') {
+    return shift ? kShiftedDigits[virtualKey - '0'] : virtualKey;
   }
-  if (virtualKey >= VK_A && virtualKey <= kLastLetterKey) {
-    return (shift ? 'A' : 'a') + (virtualKey - VK_A);
+  if (virtualKey >= 'A' && virtualKey <= 'Z') {
+    return (shift ? 'A' : 'a') + (virtualKey - 'A');
   }
   bool listed = shift ? LookUpKey(kShiftedKeys, virtualKey, &meaning) : LookUpKey(kPlainKeys, virtualKey, &meaning);
   if (listed) return meaning;

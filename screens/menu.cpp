@@ -53,10 +53,10 @@ struct MenuKey {
 // HeldKeyActsEveryFrame: tested in this order, every one of them, so a later
 // key's screen wins.
 constexpr MenuKey kMenuKeys[] = {
-    {0x4E, MenuAction::NewGame},     // N
-    {0x53, MenuAction::HighScores},  // S
-    {0x48, MenuAction::Help},        // H
-    {0x51, MenuAction::Quit},        // Q
+    {'N', MenuAction::NewGame},
+    {'S', MenuAction::HighScores},
+    {'H', MenuAction::Help},
+    {'Q', MenuAction::Quit},
 };
 
 void CarryOut(MenuAction action) {

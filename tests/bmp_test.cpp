@@ -13,6 +13,7 @@
 
 #include "platform/bmp.h"
 #include "platform/gdi.h"
+#include "tests/scratch_folder.h"
 
 namespace {
 
@@ -599,15 +600,6 @@ TEST(BmpDecode, RandomlyDamagedFilesNeverOverrun) {
 // Files for the loader live in a fresh folder per test.
 class BmpLoad : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/zorpa-bmp-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-  }
-  void TearDown() override {
-    for (const std::string& path : written_) unlink(path.c_str());
-    rmdir(folder_.c_str());
-  }
   std::string Write(const char* name, const Bytes& bytes) {
     std::string path = folder_ + "/" + name;
     FILE* file = fopen(path.c_str(), "wb");
@@ -616,11 +608,10 @@ class BmpLoad : public ::testing::Test {
       if (!bytes.empty()) fwrite(bytes.data(), 1, bytes.size(), file);
       fclose(file);
     }
-    written_.push_back(path);
     return path;
   }
-  std::string folder_;
-  std::vector<std::string> written_;
+  ScratchFolder scratch_{"bmp"};
+  const std::string folder_ = scratch_.path().string();
 };
 
 constexpr uint32_t kLoadFlags = LR_LOADFROMFILE | LR_CREATEDIBSECTION;

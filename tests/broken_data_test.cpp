@@ -17,6 +17,7 @@
 #include "core/game_state.h"
 #include "platform/headless/headless.h"
 #include "platform/surface.h"
+#include "tests/scratch_folder.h"
 
 namespace {
 
@@ -104,16 +105,12 @@ void ReleaseEverything();
 class BrokenData : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    char pattern[] = "/tmp/zorpa-broken-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-    std::filesystem::copy(ZORPA_RUN_DIR, folder_, std::filesystem::copy_options::recursive);
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(folder_);
+    folder_ = new ScratchFolder("broken");
+    folder_->CopyOf(ZORPA_RUN_DIR).Enter();
   }
   static void TearDownTestSuite() {
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(folder_);
+    delete folder_;
+    folder_ = nullptr;
     ReleaseEverything();
   }
 
@@ -144,11 +141,10 @@ class BrokenData : public ::testing::Test {
     }
   }
 
-  static std::filesystem::path folder_, old_;
+  static ScratchFolder* folder_;
 };
 
-std::filesystem::path BrokenData::folder_;
-std::filesystem::path BrokenData::old_;
+ScratchFolder* BrokenData::folder_ = nullptr;
 
 // Every case starts the game afresh; what the last one made goes first, so
 // the cases do not pile up pictures.
@@ -225,7 +221,7 @@ TEST_P(BrokenFile, MissingEmptyCutShortOrNotAFile) {
         game.screen = screen;
         RunFrames(1);
         if (screen == Screen::GameOver) {
-          HeadlessPostMessage(WM_KEYDOWN, VK_A, 0);
+          HeadlessPostMessage(WM_KEYDOWN, 'A', 0);
           HeadlessPostMessage(WM_KEYDOWN, VK_RETURN, 0);
         }
         RunFrames(FramesFor(file, screen) - 1);

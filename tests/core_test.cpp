@@ -14,28 +14,19 @@
 #include "core/input.h"
 #include "platform/headless/headless.h"
 #include "render/display.h"
+#include "tests/scratch_folder.h"
 
 namespace {
 
 // A scratch working directory with a one-brick level 1, so StartLevel can run.
-class ScratchFolder {
+class OneBrickFolder : public ScratchFolder {
  public:
-  ScratchFolder() {
-    folder_ = std::filesystem::temp_directory_path() / ("zorpa-core-" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder_ / "maps");
-    std::ofstream map(folder_ / "maps" / "1.map");
+  OneBrickFolder() : ScratchFolder("core") {
+    WithFolder("maps").Enter();
+    std::ofstream map("maps/1.map");
     map << "1";
     for (int i = 1; i < 600; ++i) map << " 0";
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(folder_);
   }
-  ~ScratchFolder() {
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(folder_);
-  }
-
- private:
-  std::filesystem::path folder_, old_;
 };
 
 class MainLoop : public ::testing::Test {
@@ -58,7 +49,7 @@ class MainLoop : public ::testing::Test {
     return game.backdropSpeed != kUntouched;
   }
   static constexpr double kUntouched = 42.0;
-  ScratchFolder scratch_;
+  OneBrickFolder scratch_;
 };
 
 TEST_F(MainLoop, FirstIdlePassGathersAndTheSecondRunsTheFirstFrame) {
@@ -277,7 +268,7 @@ TEST(Clock, WaitSpansTheWrapAndLastsTheGivenTime) {
 }
 
 TEST(StartUp, TakesAboutThreeSecondsAndLeavesTheMenuFirst) {
-  ScratchFolder scratch;
+  OneBrickFolder scratch;
   HeadlessReset();
   game = GameState{};
   EXPECT_EQ(BlankTileRect.right, 32);
@@ -296,7 +287,7 @@ TEST(StartUp, TakesAboutThreeSecondsAndLeavesTheMenuFirst) {
 // game asks for the very pauses StartUp sleeps through, in order, and ends up
 // where StartUp does; a quit then returns to that host instead of ending it.
 TEST(StartUp, DrivenByItsHostWaitsAsTheBlockingOneSleepsAndStopsBackToIt) {
-  ScratchFolder scratch;
+  OneBrickFolder scratch;
   HeadlessReset();
   HeadlessSetExitReturns(true);
   game = GameState{};
@@ -326,7 +317,7 @@ TEST(StartUp, DrivenByItsHostWaitsAsTheBlockingOneSleepsAndStopsBackToIt) {
 }
 
 TEST(StartUp, EndsWithoutAMessageWhenNoWindowOrDisplay) {
-  ScratchFolder scratch;
+  OneBrickFolder scratch;
   for (int failing = 0; failing < 2; ++failing) {
     HeadlessReset();
     game = GameState{};

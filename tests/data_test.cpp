@@ -25,6 +25,7 @@
 #include "platform/surface.h"
 #include "platform/text_stream.h"
 #include "render/display.h"
+#include "tests/scratch_folder.h"
 
 namespace {
 
@@ -442,9 +443,8 @@ TEST(GameDataIcon, WindowAndDesktopIconsAreOnePictureWithAClearOutside) {
 }
 
 TEST(GameDataTool, MakingTheDataAgainGivesTheSameBytes) {
-  const fs::path scratch = fs::temp_directory_path() / ("zorpa_data_test_" + std::to_string(getpid()));
-  fs::remove_all(scratch);
-  fs::create_directories(scratch);
+  const ScratchFolder folder("data");
+  const fs::path& scratch = folder.path();
   for (const char* run : {"a", "b"}) {
     const std::string command = "'" + kTool + "' '" + kData + "' '" + (scratch / run).string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
@@ -460,13 +460,11 @@ TEST(GameDataTool, MakingTheDataAgainGivesTheSameBytes) {
       EXPECT_EQ(ReadBytes((scratch / "a" / f).string()), ReadBytes(kRun + "/" + f)) << f;
     }
   }
-  fs::remove_all(scratch);
 }
 
 TEST(GameDataTool, StartingTableNeverReplacesThePlayersTable) {
-  const fs::path scratch = fs::temp_directory_path() / ("zorpa_table_test_" + std::to_string(getpid()));
-  fs::remove_all(scratch);
-  fs::create_directories(scratch);
+  const ScratchFolder folder("table");
+  const fs::path& scratch = folder.path();
   const std::string script = std::string(ZORPA_SOURCE_DIR) + "/tools/copy_if_missing.cmake";
   const std::string from = kRun + "/../tools/scores.file";
   const fs::path to = scratch / "scores.file";
@@ -476,7 +474,6 @@ TEST(GameDataTool, StartingTableNeverReplacesThePlayersTable) {
   std::ofstream(to, std::ios::binary) << "MINE 99\r\n\xA9\r\n";
   ASSERT_EQ(std::system(command.c_str()), 0);
   EXPECT_EQ(ReadBytes(to.string()), "MINE 99\r\n\xA9\r\n");
-  fs::remove_all(scratch);
 }
 
 }  // namespace

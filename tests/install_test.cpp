@@ -75,16 +75,11 @@ bool Installed(const std::string& tool) {
 // A scratch folder anyone may enter, so a test can run the command as another
 // player; removed at the end.
 struct Scratch {
-  fs::path root;
+  ScratchFolder folder{"install"};
+  const fs::path root = folder.path();
   Scratch() {
-    char pattern[] = "/tmp/zorpa-install-XXXXXX";
-    root = mkdtemp(pattern);
     fs::permissions(root, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                               fs::perms::others_read | fs::perms::others_exec);
-  }
-  ~Scratch() {
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
   }
 };
 

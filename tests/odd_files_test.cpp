@@ -21,6 +21,7 @@
 #include "platform/riff.h"
 #include "platform/text_stream.h"
 #include "screens/high_scores.h"
+#include "tests/scratch_folder.h"
 
 namespace {
 
@@ -43,21 +44,13 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
 class OddFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/zorpa-odd-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-    fs::create_directory(folder_ / "maps");
-    old_ = fs::current_path();
-    fs::current_path(folder_);
+    scratch_.WithFolder("maps").Enter();
     HeadlessReset();
     game = GameState{};
   }
-  void TearDown() override {
-    fs::current_path(old_);
-    fs::remove_all(folder_);
-    game = GameState{};
-  }
-  fs::path folder_, old_;
+  void TearDown() override { game = GameState{}; }
+  ScratchFolder scratch_{"odd"};
+  const fs::path folder_ = scratch_.path();
 };
 
 // Every reader, and the table's rewrite and lock, turn each of these away at

@@ -111,21 +111,12 @@ class PlayFixture : public ::testing::Test {
     HeadlessClearPlays();
     InstallEffectBuffers();
     SeedRandom(kPlaySeed);
-    folder_ = MakeScratchFolder("zorpa-play");
-    ASSERT_FALSE(folder_.empty());
-    previous_ = std::filesystem::current_path();
-    std::filesystem::create_directory(folder_ / "maps");
-    std::filesystem::current_path(folder_);
-  }
-
-  void TearDown() override {
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(folder_);
+    scratch_.WithFolder("maps").Enter();
   }
 
   // Writes maps/<level>.map byte for byte (no line-break translation).
   void WriteMap(int32_t level, const std::string& bytes) {
-    std::ofstream out(folder_ / "maps" / (std::to_string(level) + ".map"), std::ios::binary);
+    std::ofstream out(scratch_ / "maps" / (std::to_string(level) + ".map"), std::ios::binary);
     out << bytes;
   }
 
@@ -143,6 +134,5 @@ class PlayFixture : public ::testing::Test {
     WriteMap(level, text);
   }
 
-  std::filesystem::path folder_;
-  std::filesystem::path previous_;
+  ScratchFolder scratch_{"play"};
 };

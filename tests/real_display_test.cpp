@@ -456,9 +456,9 @@ TEST_F(RealDisplay, ClosingTheWindowEndsTheGame) {
 // session and outside one (no XDG_RUNTIME_DIR, where the Wayland library would
 // add a line of its own).
 TEST(RealNoDisplay, NoDisplayNoGameEndsAtOnceSayingWhy) {
-  char runtime[] = "/tmp/zorpa-runtime-XXXXXX";
-  ASSERT_NE(mkdtemp(runtime), nullptr);
-  for (const std::string& session : {std::string("XDG_RUNTIME_DIR=") + runtime, std::string("-u XDG_RUNTIME_DIR")}) {
+  const ScratchFolder runtime("runtime");
+  for (const std::string& session :
+       {std::string("XDG_RUNTIME_DIR=") + runtime.path().string(), std::string("-u XDG_RUNTIME_DIR")}) {
     SCOPED_TRACE(session);
     std::string command = std::string("cd '") + ZORPA_RUN_DIR + "' && env -u DISPLAY -u WAYLAND_DISPLAY " + session +
                           " SDL_AUDIODRIVER=dummy timeout 20 '" + ZORPA_BINARY +
@@ -475,7 +475,6 @@ TEST(RealNoDisplay, NoDisplayNoGameEndsAtOnceSayingWhy) {
     // Start-up's first input flush takes a second before the window is tried.
     EXPECT_LT(took, 5s) << "the game did not end at once";
   }
-  std::filesystem::remove(runtime);
 }
 
 void EndsWithTheMissingMapBox(RealGame& real);

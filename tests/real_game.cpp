@@ -90,9 +90,7 @@ void Stop(pid_t& pid) {
 }  // namespace
 
 RealGame::RealGame(int screenWidth, int screenHeight) : width_(screenWidth), height_(screenHeight) {
-  char pattern[] = "/tmp/zorpa-real-XXXXXX";
-  folder_ = mkdtemp(pattern);
-  std::filesystem::copy(ZORPA_RUN_DIR, folder_, std::filesystem::copy_options::recursive);
+  scratch_.CopyOf(ZORPA_RUN_DIR);
   // Xvfb picks a free display itself and tells us which through the pipe.
   // -noreset: by default the server resets whenever its last client leaves, and
   // a game connecting during that reset (just after a probe such as xdotool
@@ -114,8 +112,6 @@ RealGame::~RealGame() {
   Stop(game_);
   Stop(windowManager_);
   Stop(xvfb_);
-  std::error_code ignored;
-  std::filesystem::remove_all(folder_, ignored);
 }
 
 bool RealGame::Start(const std::vector<std::string>& extraEnvironment, const std::string& binary) {

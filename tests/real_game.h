@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/scratch_folder.h"
+
 struct Screenshot {
   int width = 0;
   int height = 0;
@@ -64,5 +66,6 @@ class RealGame {
   pid_t xvfb_ = -1;
   pid_t game_ = -1;
   pid_t windowManager_ = -1;
-  std::string folder_;
+  ScratchFolder scratch_{"real"};
+  std::string folder_ = scratch_.path().string();
 };

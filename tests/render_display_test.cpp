@@ -14,6 +14,7 @@
 #include "platform/headless/headless.h"
 #include "render/display.h"
 #include "render_surfaces.h"
+#include "tests/scratch_folder.h"
 
 namespace {
 
@@ -72,12 +73,7 @@ class RenderDisplay : public ::testing::Test {
   void SetUp() override {
     HeadlessReset();
     game = GameState{};
-    previous = std::filesystem::current_path();
-    char pattern[] = "/tmp/zorpa_render_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder = pattern;
-    std::filesystem::create_directory(folder / "gfx");
-    std::filesystem::current_path(folder);
+    scratch.WithFolder("gfx").Enter();
     game.mainWindow = CreateWindowExA("zorpa 1.0", "zorpa 1.0", 640, 480);
   }
   void TearDown() override {
@@ -86,13 +82,10 @@ class RenderDisplay : public ::testing::Test {
     Release(game.backBuffer);
     Release(game.directDraw);
     game = GameState{};
-    std::filesystem::current_path(previous);
-    std::filesystem::remove_all(folder);
     HeadlessReset();
   }
 
-  std::filesystem::path previous;
-  std::filesystem::path folder;
+  ScratchFolder scratch{"render"};
 };
 
 TEST_F(RenderDisplay, StartUpMakesTheVisibleSurfaceAndItsBackBuffer) {

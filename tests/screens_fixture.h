@@ -17,6 +17,7 @@
 #include "platform/surface.h"
 #include "platform/text_stream.h"
 #include "render/display.h"
+#include "tests/scratch_folder.h"
 
 namespace screens_test {
 
@@ -88,13 +89,7 @@ inline void WriteFile(const std::filesystem::path& path, const std::string& byte
 class ScreensTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("zorpa-screens-" + std::to_string(getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_ / "maps");
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(folder_);
+    scratch_.WithFolder("maps").Enter();
 
     HeadlessReset();
     game = GameState{};
@@ -119,8 +114,6 @@ class ScreensTest : public ::testing::Test {
   void TearDown() override {
     ReleaseDisplay();
     InjectTextWriteFailure(-1);
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(folder_);
   }
 
   // Quitting releases the back buffer; the next test step needs a new one.
@@ -143,16 +136,16 @@ class ScreensTest : public ::testing::Test {
     game.directDraw = nullptr;
   }
 
-  std::filesystem::path MapsFile(const char* name) const { return folder_ / "maps" / name; }
+  std::filesystem::path MapsFile(const char* name) const { return scratch_ / "maps" / name; }
   // Files a rewrite of the table made and did not take away (its .tmp. files).
   size_t TemporariesLeft() const {
     size_t left = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder_ / "maps"))
+    for (const auto& entry : std::filesystem::directory_iterator(scratch_ / "maps"))
       left += entry.path().filename().string().find(".tmp.") != std::string::npos;
     return left;
   }
 
-  std::filesystem::path folder_, old_;
+  ScratchFolder scratch_{"screens"};
 };
 
 }  // namespace screens_test

@@ -147,7 +147,7 @@ TEST_F(GameOver, TranslateKeyMapsKeysToNameCharacters) {
 
 TEST_F(GameOver, TypingStopsAtTwentyAndEnterCommitsThem) {
   game.nameEntryActive = 1;
-  for (int i = 0; i < 25; ++i) TranslateKey(VK_A + i);
+  for (int i = 0; i < 25; ++i) TranslateKey('A' + i);
   EXPECT_EQ(game.nameCursor, 20);
   EXPECT_EQ(std::string(game.nameBuffer), "abcdefghijklmnopqrsty");  // the 21st shows the last key
   TranslateKey(VK_RETURN);
@@ -404,8 +404,8 @@ TEST_F(GameOver, UnableToSaveIsToldOnceAndTheGameGoesOn) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::filesystem::remove_all(folder_ / "maps");
-    std::filesystem::create_directory(folder_ / "maps");
+    std::filesystem::remove_all(scratch_ / "maps");
+    std::filesystem::create_directory(scratch_ / "maps");
     WriteFile(table, kTable);
     const std::string before = ReadFile(table);
     c.arrange(table);
@@ -441,7 +441,7 @@ TEST_F(GameOver, UnableToSaveIsToldInAReadOnlyFolder) {
     ASSERT_GE(child, 0);
     if (child == 0) {
       alarm(20);
-      const std::string maps = (folder_ / "maps").string();
+      const std::string maps = (scratch_ / "maps").string();
       if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
           mount(maps.c_str(), maps.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
           mount(nullptr, maps.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {

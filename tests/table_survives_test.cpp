@@ -22,6 +22,7 @@
 #include "render/display.h"
 #include "screens/game_over.h"
 #include "screens/high_scores.h"
+#include "tests/scratch_folder.h"
 
 namespace {
 
@@ -62,34 +63,27 @@ bool IsWholeTable(const std::string& bytes) {
 class TableSurvives : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/zorpa-table-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-    std::filesystem::create_directory(folder_ / "maps");
+    scratch_.WithFolder("maps").Enter();
     WriteFile(Table(), kStartingTable);
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(folder_);
     HeadlessReset();
     game = GameState{};
   }
   void TearDown() override {
     InjectTextWriteFailure(-1);
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(folder_);
     game = GameState{};
   }
-  std::filesystem::path Table() const { return folder_ / "maps" / "scores.file"; }
+  std::filesystem::path Table() const { return scratch_ / "maps" / "scores.file"; }
   // What the folder holds besides the table: a rewrite that failed must not
   // leave its half-written file behind.
   int StrayFiles() const {
     int count = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder_ / "maps")) {
+    for (const auto& entry : std::filesystem::directory_iterator(scratch_ / "maps")) {
       if (entry.path().filename() != "scores.file") ++count;
     }
     return count;
   }
 
-  std::filesystem::path folder_, old_;
+  ScratchFolder scratch_{"table"};
 };
 
 TEST_F(TableSurvives, KilledAtAnyMomentOfARewrite) {
@@ -115,7 +109,7 @@ TEST_F(TableSurvives, KilledAtAnyMomentOfARewrite) {
     ASSERT_TRUE(IsWholeTable(bytes)) << "after kill " << round << " the table reads:\n" << bytes;
     // A kill between creating the new file and renaming it leaves that file;
     // it is never taken for the table. Cleared so each round starts alike.
-    for (const auto& entry : std::filesystem::directory_iterator(folder_ / "maps")) {
+    for (const auto& entry : std::filesystem::directory_iterator(scratch_ / "maps")) {
       if (entry.path().filename() != "scores.file") {
         ++killedMidWrite;
         std::filesystem::remove(entry.path());
@@ -142,7 +136,7 @@ TEST_F(TableSurvives, AFullDiskLeavesTheOldTableAndTheGameGoesOn) {
       game.score = 99999;
       GameOverTick();
       if (game.highScoreRank != 1 || game.nameEntryActive != 1) _exit(3);
-      TranslateKey(VK_A);
+      TranslateKey('A');
       TranslateKey(VK_RETURN);
       GameOverTick();
       if (game.nameEntryState != NameEntryState::Saved) _exit(4);

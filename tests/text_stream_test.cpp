@@ -14,25 +14,14 @@
 #include <unistd.h>
 
 #include "platform/text_stream.h"
+#include "tests/scratch_folder.h"
 
 namespace {
 
 class TextFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/zorpa-text-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-    InjectTextWriteFailure(-1);
-  }
-  void TearDown() override {
-    InjectTextWriteFailure(-1);
-    for (const std::string& name : List()) {
-      std::string path = Path(name.c_str());
-      if (rmdir(path.c_str()) != 0) unlink(path.c_str());
-    }
-    rmdir(folder_.c_str());
-  }
+  void SetUp() override { InjectTextWriteFailure(-1); }
+  void TearDown() override { InjectTextWriteFailure(-1); }
   std::string Path(const char* name) const { return folder_ + "/" + name; }
   std::string Write(const char* name, const std::string& bytes) {
     std::string path = Path(name);
@@ -63,7 +52,8 @@ class TextFiles : public ::testing::Test {
     closedir(dir);
     return names;
   }
-  std::string folder_;
+  ScratchFolder scratch_{"text"};
+  const std::string folder_ = scratch_.path().string();
 };
 
 std::vector<int> ReadAll(TextStream* stream) {

@@ -55,10 +55,10 @@ int virtualKeyOf[SDL_NUM_SCANCODES] = {};
 
 void PrepareSdlKeys() {
   for (int scancode = SDL_SCANCODE_A; scancode <= SDL_SCANCODE_Z; ++scancode)
-    virtualKeyOf[scancode] = VK_A + (scancode - SDL_SCANCODE_A);
+    virtualKeyOf[scancode] = 'A' + (scancode - SDL_SCANCODE_A);
   // SDL orders the digit row 1..9, 0.
-  for (int digit = 1; digit <= 9; ++digit) virtualKeyOf[SDL_SCANCODE_1 + digit - 1] = VK_0 + digit;
-  virtualKeyOf[SDL_SCANCODE_0] = VK_0;
+  for (int digit = 1; digit <= 9; ++digit) virtualKeyOf[SDL_SCANCODE_1 + digit - 1] = '0' + digit;
+  virtualKeyOf[SDL_SCANCODE_0] = '0';
   for (int digit = 1; digit <= 9; ++digit) virtualKeyOf[SDL_SCANCODE_KP_1 + digit - 1] = VK_NUMPAD0 + digit;
   virtualKeyOf[SDL_SCANCODE_KP_0] = VK_NUMPAD0;
   for (int f = 0; f < 12; ++f) virtualKeyOf[SDL_SCANCODE_F1 + f] = VK_F1 + f;

@@ -14,6 +14,7 @@
 #include "app/main_loop.h"
 #include "core/game_state.h"
 #include "platform/headless/headless.h"
+#include "tests/scratch_folder.h"
 
 extern "C" {
 void* __libc_malloc(size_t);
@@ -70,11 +71,8 @@ void RunFrames(int n) {
 }
 
 TEST(NoAllocation, AThousandFramesOfEachScreenAllocateNothing) {
-  char pattern[] = "/tmp/zorpa-alloc-XXXXXX";
-  std::filesystem::path folder = mkdtemp(pattern);
-  std::filesystem::copy(ZORPA_RUN_DIR, folder, std::filesystem::copy_options::recursive);
-  std::filesystem::path old = std::filesystem::current_path();
-  std::filesystem::current_path(folder);
+  ScratchFolder folder("alloc");
+  folder.CopyOf(ZORPA_RUN_DIR).Enter();
 
   HeadlessReset();
   ASSERT_TRUE(StartUp());
@@ -94,8 +92,6 @@ TEST(NoAllocation, AThousandFramesOfEachScreenAllocateNothing) {
     EXPECT_EQ(allocations.load(), 0u) << visit.name;
     EXPECT_EQ(game.screen, visit.screen) << visit.name;  // no input: the screen stays
   }
-  std::filesystem::current_path(old);
-  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -167,7 +167,7 @@ const char* CheckTableNames(const HighScoreEntry table[kHighScorePlaces]) {
 
 // Types a short name through the name-entry keys and commits it.
 void TypeName(uint32_t hash) {
-  for (int i = 0; i < 3; ++i) TranslateKey(VK_A + static_cast<int32_t>((hash >> (5 * i)) % 26));
+  for (int i = 0; i < 3; ++i) TranslateKey('A' + static_cast<int32_t>((hash >> (5 * i)) % 26));
   TranslateKey(VK_RETURN);
 }
 

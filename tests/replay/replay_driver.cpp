@@ -17,7 +17,7 @@
 //   at MS follow on|off     the pointer follows the lowest falling ball
 //   at MS png NAME          write the last frame as PNG_FOLDER/NAME.png
 // KEY is a letter, a digit, f1..f12, escape, space, return, back, shift, left,
-// right, lbutton, or a code such as 0x4E.
+// right, lbutton, or a code such as 0xBA.
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
