@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/platform.h"
+#include "platform/screen.h"
 
 struct AudioBackend;
 struct DisplayBackend;
