@@ -261,14 +261,14 @@ int main(int argc, char** argv) {
                 kAims[player].errorPixels);
   std::printf(
       "s: median seconds to the last brick; end s / end%%: median time, and share of it, with %d or fewer\n"
-      "bricks left; clear: the last brick gone without a life lost; 3 lives: with the spare lives;\n"
-      "lost: mean lives lost; edge: plays whose last brick was in an edge column; last: the cell\n"
-      "(column,row) most often last, and in how many plays.\n",
+      "bricks left; max: the longest such time; clear: the last brick gone without a life lost;\n"
+      "3 lives: with the spare lives; lost: mean lives lost; edge: plays whose last brick was in an\n"
+      "edge column; last: the cell (column,row) most often last, and in how many plays.\n",
       kEndBricks);
   for (int player = 1; player < kPlayers; ++player) {
     std::printf("\n%s player\n", kAims[player].name);
-    std::printf("%-5s %-16s %6s %4s | %6s %5s | %5s %7s %6s %5s %5s %4s %4s %s\n", "level", "name", "bricks", "hits",
-                "auto s", "end s", "clear", "3 lives", "s", "end s", "end%", "lost", "edge", "last");
+    std::printf("%-5s %-16s %6s %4s | %6s %5s | %5s %7s %6s %5s %5s %5s %4s %4s %s\n", "level", "name", "bricks",
+                "hits", "auto s", "end s", "clear", "3 lives", "s", "end s", "end%", "max", "lost", "edge", "last");
     for (int level = first; level <= last; ++level) {
       const LevelFacts& f = facts[level - 1];
       std::vector<double> time[2], end[2], share;
@@ -304,10 +304,11 @@ int main(int argc, char** argv) {
         std::snprintf(lastNote, sizeof lastNote, "%d,%d %d", lastC, lastR, lastCount[lastC][lastR]);
       char autoNote[32] = "";
       if (autoClears < seeds) std::snprintf(autoNote, sizeof autoNote, "  auto clears %d", autoClears);
-      std::printf("%-5d %-16.16s %6d %4d | %6.1f %5.1f | %2d/%-2d %4d/%-2d %6.1f %5.1f %5.0f %4.1f %4d %s%s\n", level,
-                  f.name.c_str(), f.bricks, f.hits, Median(time[0]), Median(end[0]), clearsNoLoss, seeds, clears, seeds,
-                  Median(time[1]), Median(end[1]), Median(share), static_cast<double>(lost) / seeds, edgeLast, lastNote,
-                  autoNote);
+      const double longestEnd = end[1].empty() ? 0.0 : *std::max_element(end[1].begin(), end[1].end());
+      std::printf("%-5d %-16.16s %6d %4d | %6.1f %5.1f | %2d/%-2d %4d/%-2d %6.1f %5.1f %5.0f %5.1f %4.1f %4d %s%s\n",
+                  level, f.name.c_str(), f.bricks, f.hits, Median(time[0]), Median(end[0]), clearsNoLoss, seeds, clears,
+                  seeds, Median(time[1]), Median(end[1]), Median(share), longestEnd, static_cast<double>(lost) / seeds,
+                  edgeLast, lastNote, autoNote);
     }
   }
   return 0;
