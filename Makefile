@@ -95,19 +95,20 @@ windows: configure
 # game beside this one, in the same run, so the two compare on this shared
 # machine; the desktop run also plays this build on each present path a player
 # can force. DESKTOP_FLAGS passes options to the desktop run (its --help).
-PRESENT_PATHS = auto opengles2 software
+PRESENT_PATHS = auto: gl:SDL_RENDER_DRIVER=opengles2 software:SDL_RENDER_DRIVER=software \
+  software-nofb:SDL_RENDER_DRIVER=software,SDL_FRAMEBUFFER_ACCELERATION=0
 bench: build
 	$(BUILD)/bench/zorpa_bench
 	$(BUILD)/bench/zorpa_bench_compose
 	@for size in 640x480 1920x1080; do \
-	  echo "present step, $$size desktop (auto: the game's own choice; the others as SDL_RENDER_DRIVER names them):"; \
+	  echo "present step, $$size desktop (auto: the game's own choice; the others forced as a player can):"; \
 	  for path in $(PRESENT_PATHS); do \
-	    if [ $$path = auto ]; then driver=; else driver=SDL_RENDER_DRIVER=$$path; fi; \
-	    sh bench/on-private-x.sh $$size env $$driver $(BUILD)/bench/zorpa_bench_sdl $$path 2>/dev/null; \
+	    sh bench/on-private-x.sh $$size env $$(echo $${path#*:} | tr , ' ') $(BUILD)/bench/zorpa_bench_sdl $${path%%:*} \
+	      2>/dev/null; \
 	  done; \
 	done
 	$(BUILD)/bench/zorpa_bench_desktop $(DESKTOP_FLAGS) --loaded=this $(if $(BEFORE),before=$(BEFORE)/zorpa) \
-	  gl=$(BUILD)/zorpa@SDL_RENDER_DRIVER=opengles2 software=$(BUILD)/zorpa@SDL_RENDER_DRIVER=software \
+	  $(foreach path,$(filter-out auto:,$(PRESENT_PATHS)),$(firstword $(subst :, ,$(path)))=$(BUILD)/zorpa@$(lastword $(subst :, ,$(path)))) \
 	  this=$(BUILD)/zorpa 2>/dev/null
 
 # After a deliberate change of behaviour: record the replays' digests anew.
