@@ -90,8 +90,8 @@ TEST_F(RealDisplay, GameIconOnTheWindowReachesTheDesktop) {
       << "an icon with hardly anything on it";
   // Its outside is clear and its middle opaque: width, height, then ARGB pixels.
   std::string raw;
-  ASSERT_TRUE(real.RunOnDisplay({"xprop", "-name", "zorpa 1.0", "-f", "_NET_WM_ICON", "32x", " = $0+", "_NET_WM_ICON"},
-                                &raw));
+  ASSERT_TRUE(
+      real.RunOnDisplay({"xprop", "-name", "zorpa 1.0", "-f", "_NET_WM_ICON", "32x", " = $0+", "_NET_WM_ICON"}, &raw));
   std::vector<uint32_t> words;
   for (size_t at = raw.find("0x"); at != std::string::npos; at = raw.find("0x", at + 2))
     words.push_back(static_cast<uint32_t>(std::stoul(raw.substr(at), nullptr, 16)));
@@ -100,29 +100,34 @@ TEST_F(RealDisplay, GameIconOnTheWindowReachesTheDesktop) {
   EXPECT_EQ(words[2 + 32 * 64 + 32] >> 24, 0xFFu) << "the middle is not opaque";
 }
 
-// BadIconMeansNoIcon: an icon that is not a file, or a small file that asks
-// for a picture of 2048 x 2048, leaves the desktop's own icon, and the game
-// comes to its menu as ever.
+// BadIconMeansNoIcon: an icon that is not a file, a small file that asks for
+// a picture of 2048 x 2048, or a small picture in a file of a megabyte (not
+// read at all) leaves the desktop's own icon, and the game comes to its menu
+// as ever.
 TEST(RealIcon, BadIconMeansNoIcon) {
-  for (bool fifo : {true, false}) {
-    SCOPED_TRACE(fifo ? "a FIFO" : "a huge run-length picture");
+  enum class Icon { Fifo, HugeRunLengths, HugeFile };
+  for (Icon kind : {Icon::Fifo, Icon::HugeRunLengths, Icon::HugeFile}) {
+    SCOPED_TRACE(static_cast<int>(kind));
     RealGame real;
     const std::string icon = real.folder() + "/gfx/icon.bmp";
     std::filesystem::remove(icon);
-    if (fifo) {
+    if (kind == Icon::Fifo) {
       ASSERT_EQ(mkfifo(icon.c_str(), 0644), 0);
     } else {
       std::ofstream out(icon, std::ios::binary);
       auto put = [&](uint32_t value, int bytes) {
         for (int i = 0; i < bytes; ++i) out.put(static_cast<char>(value >> (8 * i)));
       };
-      const uint32_t palette = 256 * 4, pixels = 14 + 40 + palette;
+      const bool runs = kind == Icon::HugeRunLengths;
+      const uint32_t side = runs ? 2048 : 64, palette = 256 * 4, pixels = 14 + 40 + palette;
+      const uint32_t data = runs ? 2 : side * side;
       out << "BM";
-      put(pixels + 2, 4), put(0, 4), put(pixels, 4);
-      put(40, 4), put(2048, 4), put(2048, 4), put(1, 2), put(8, 2), put(1, 4), put(2, 4), put(0, 4), put(0, 4);
-      put(256, 4), put(0, 4);
+      put(pixels + data, 4), put(0, 4), put(pixels, 4);
+      put(40, 4), put(side, 4), put(side, 4), put(1, 2), put(8, 2), put(runs ? 1 : 0, 4), put(data, 4), put(0, 4);
+      put(0, 4), put(256, 4), put(0, 4);
       out << std::string(palette, '\x7f');
-      put(0x0100, 2);  // the end of the picture at once: every pixel is black
+      if (runs) put(0x0100, 2);  // the end of the picture at once: every pixel is black
+      else out << std::string(data, '\x01') << std::string(1 << 20, '\0');
     }
     Picture logo(real.folder() + "/gfx/zorpa.bmp", 640, 480);
     ASSERT_TRUE(real.Start());

@@ -8,6 +8,7 @@
 
 #include "platform/gdi.h"
 #include "platform/host.h"
+#include "platform/os_file.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/sdl_x11_box.h"
@@ -93,10 +94,23 @@ constexpr const char* kIconFile = "gfx/icon.bmp";
 // draw icons, since the window system refuses a property of many megabytes
 // and ends the game for it.
 constexpr int kMaxIconSide = 256;
+// The longest headers and palette and 32 bits a pixel: a larger file is not
+// read at all.
+constexpr uint64_t kMaxIconFileBytes = 2048 + uint64_t{4} * kMaxIconSide * kMaxIconSide;
 constexpr int kAlphaShift = 24;
 constexpr uint32_t kOpaque = 0xFFu << kAlphaShift;
 
+bool IconFileFits() {
+  const OsFile file = OpenFileForReading(kIconFile);
+  if (file == kNoOsFile) return false;
+  uint64_t bytes = 0;
+  const bool fits = GetOsFileSize(file, &bytes) && bytes <= kMaxIconFileBytes;
+  CloseOsFile(file);
+  return fits;
+}
+
 void SetGameIcon(SDL_Window* window) {
+  if (!IconFileFits()) return;
   Bitmap* picture = LoadImageA(kIconFile, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE);
   if (picture == nullptr) return;
   SDL_Surface* icon = nullptr;
