@@ -244,7 +244,7 @@ TEST_F(RealWine, MissingLevelMapShowsItsBoxAndReturnEndsTheGame) {
 }
 
 // What players download: the zip holds the game's folder with a Windows
-// README; the installer installs for this user alone, the game starts from
+// README and the licence; the installer installs for this user alone, the game starts from
 // its Start-menu shortcut, a reinstall keeps the player's table, and the
 // uninstaller takes the game and leaves the table.
 TEST_F(RealWine, ZipAndInstallerGiveTheGameAndKeepTheTable) {
@@ -253,8 +253,10 @@ TEST_F(RealWine, ZipAndInstallerGiveTheGameAndKeepTheTable) {
   const std::string unzip = "cd '" + unpacked.string() + "' && cmake -E tar xf '" + kZip + "'";
   ASSERT_EQ(std::system(unzip.c_str()), 0);
   const fs::path folder = unpacked / "zorpa-1.0";
-  for (const char* part : {"zorpa.exe", "gfx/zorpa.bmp", "sounds/hit.wav", "maps/30.map", "maps/scores.file"})
+  for (const char* part :
+       {"zorpa.exe", "LICENSE.txt", "gfx/zorpa.bmp", "sounds/hit.wav", "maps/30.map", "maps/scores.file"})
     EXPECT_TRUE(fs::exists(folder / part)) << part;
+  EXPECT_NE(ReadBytes(folder / "LICENSE.txt").find("MIT License\r\n"), std::string::npos);
   const std::string readme = ReadBytes(folder / "README.txt");
   EXPECT_NE(readme.find("Alt+Enter"), std::string::npos);
   EXPECT_EQ(readme.find('\n'), readme.find("\r\n") + 1) << "the README is not in Windows line endings";
@@ -270,6 +272,7 @@ TEST_F(RealWine, ZipAndInstallerGiveTheGameAndKeepTheTable) {
   ASSERT_FALSE(installed.empty()) << "nothing installed under the user's local programs folder";
   ASSERT_FALSE(shortcut.empty()) << "no Start-menu shortcut";
   EXPECT_TRUE(fs::exists(installed / "uninstall.exe"));
+  EXPECT_EQ(ReadBytes(installed / "LICENSE.txt"), ReadBytes(folder / "LICENSE.txt"));
 
   // The shortcut starts the game in its own folder, where it finds its data.
   ASSERT_TRUE(real.StartCommand({"wine", "start", "/wait", "/unix", shortcut.string()}, Environment(), "/"));
@@ -287,6 +290,7 @@ TEST_F(RealWine, ZipAndInstallerGiveTheGameAndKeepTheTable) {
   EXPECT_TRUE(WaitFor([&] { return !fs::exists(installed / "zorpa.exe") && !fs::exists(shortcut); }, 30s))
       << "the uninstaller left the game";
   EXPECT_FALSE(fs::exists(installed / "gfx"));
+  EXPECT_FALSE(fs::exists(installed / "LICENSE.txt"));
   EXPECT_EQ(ReadBytes(installed / "maps" / "scores.file"), players) << "the uninstaller took the table";
 }
 
