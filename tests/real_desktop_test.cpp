@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/real_screen.h"
 
@@ -196,6 +199,68 @@ TEST(RealDesktop, AwayGivesWayToTheOtherWindowAndComesBack) {
     EXPECT_TRUE(real.WaitForScreen(showsOther, 10s)) << "the game still covers the window switched to";
     ASSERT_TRUE(real.Xdotool({"key", "alt+Tab"}));
     EXPECT_TRUE(real.WaitForScreen(showsMenu, 10s)) << "the game did not come back";
+  }
+}
+
+// SharpFilteredPixels: at 1.6 screen pixels a frame pixel, every frame pixel
+// of the title still shows its own colour somewhere in its place, however thin
+// the line it belongs to; a filter from twice the size fades a line one pixel
+// thin into two rows of mixed colour.
+TEST(RealDesktop, SharpFilteredPixelsKeepEveryPixelsOwnColour) {
+  RealGame real(1024, 768);
+  Picture logo(real.folder() + "/gfx/zorpa.bmp", 640, 480);
+  const double scale = 1.6;
+  const auto everyPixelShows = [&](const Screenshot& s) {
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 640; ++x) {
+        const uint32_t colour = logo.At(x, y);
+        if (colour == 0) continue;  // the key: the backdrop shows there
+        bool shown = false;
+        for (int sy = static_cast<int>(std::ceil(y * scale)); sy < (y + 1) * scale && !shown; ++sy)
+          for (int sx = static_cast<int>(std::ceil(x * scale)); sx < (x + 1) * scale && !shown; ++sx)
+            shown = s.Pixel(sx, sy) == colour;
+        if (!shown) return false;
+      }
+    return true;
+  };
+  ASSERT_TRUE(real.Start());
+  ASSERT_TRUE(real.WaitForWindow(10s));
+  EXPECT_TRUE(real.WaitForScreen(everyPixelShows, 20s)) << "a frame pixel's colour is lost in the filtering";
+}
+
+// The threads and libraries of a process, as /proc lists them.
+std::string MappedFilesOf(pid_t pid) {
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  return std::string(std::istreambuf_iterator<char>(maps), {});
+}
+
+// PresentForTheMachine: an X server without a GPU (Xvfb) offers only a
+// software GL, so the game presents without it and never loads it; a renderer
+// the player asks for is still the one used, pixels alike.
+TEST(RealDesktop, PresentForTheMachineLeavesSoftwareGlOutUnlessAsked) {
+  for (const char* asked : {"", "opengles2"}) {
+    SCOPED_TRACE(*asked == '\0' ? "the game's own choice" : asked);
+    RealGame real(1920, 1080);
+    Picture logo(real.folder() + "/gfx/zorpa.bmp", 640, 480);
+    std::vector<std::string> environment;
+    if (*asked != '\0') environment.push_back(std::string("SDL_RENDER_DRIVER=") + asked);
+    ASSERT_TRUE(real.Start(environment));
+    ASSERT_TRUE(real.WaitForWindow(10s));
+    // The title in 2 x 2 squares, 320 pixels in and 60 down.
+    ASSERT_TRUE(real.WaitForScreen(
+        [&](const Screenshot& s) {
+          for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 640; ++x)
+              if (logo.At(x, y) != 0 && (s.Pixel(320 + 2 * x, 60 + 2 * y) != logo.At(x, y) ||
+                                         s.Pixel(321 + 2 * x, 61 + 2 * y) != logo.At(x, y)))
+                return false;
+          return true;
+        },
+        20s))
+        << "no menu";
+    const std::string mapped = MappedFilesOf(real.pid());
+    const bool glLoaded = mapped.find("_dri.so") != std::string::npos || mapped.find("libGLX") != std::string::npos;
+    EXPECT_EQ(glLoaded, *asked != '\0');
   }
 }
 

@@ -30,6 +30,8 @@ bool TakeSdlInputEvent(const SDL_Event& event);
 
 // The render device was reset: the frame's texture is made again.
 void RemakeSdlDisplayTexture();
+// The window was exposed: the next frame redraws it whole, borders and all.
+void RedrawSdlDisplayWhole();
 
 // The display itself, as the surfaces call it (also driven directly by the
 // present benchmark).

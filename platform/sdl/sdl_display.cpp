@@ -1,12 +1,22 @@
 // The display on SDL2: the 640 x 480 frame is scaled up to fill the window as
 // far as every frame pixel can show at the same size, with black borders,
 // standing in for an exclusive 640 x 480 display mode.
+//
+// PresentForTheMachine: two ways to the screen. With a real GPU, an SDL
+// renderer and a streamed texture. Where the only GL is a software
+// rasterizer, its threads would cost more than the game, so the frame is
+// scaled and widened straight into the window's own surface instead, one
+// pass that writes each screen pixel once. A renderer the player names in
+// SDL_RENDER_DRIVER is used as asked.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 #include "platform/host.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_gl_probe.h"
 #include "platform/surface.h"
 
 namespace {
@@ -14,14 +24,47 @@ namespace {
 // EvenPixels: from twice the frame's size up, the frame is scaled by the
 // largest whole factor that fits, each pixel a square of whole screen pixels
 // (FrameViewportIn). Below that, a whole factor would leave a 640 x 480 frame
-// in a much larger window, so the frame fills it: enlarged to twice its size
+// in a much larger window, so the frame fills it: enlarged by a whole factor
 // with nearest sampling, then to the window's scale with linear filtering,
 // which keeps every pixel the same size and softens only its edges.
+// SharpFilteredPixels: the whole factor is the smallest that leaves every
+// frame pixel at least one screen row and column of its own colour, so a line
+// one pixel thin (the bar of an 8) never fades into its neighbours.
+constexpr int kLargestPrescale = 4;
+
+int PrescaleFor(const FrameViewport& viewport) {
+  const double scale = viewport.width / double(kScreenWidth);
+  if (scale <= 1.0) return 1;
+  // A pixel keeps (k - 1) / k of its width unblended; a screen pixel is 1 / scale wide.
+  const int factor = static_cast<int>(std::ceil(scale / (scale - 1.0) - 1e-9));
+  return std::clamp(factor, kSmallestWholeFactor, kLargestPrescale);
+}
+
+// GL renderers that are software rasterizers, known by the name they report.
+constexpr const char* kSoftwareGlNames[] = {"llvmpipe", "softpipe", "swrast", "software rasterizer"};
+
+// One screen column's (or row's) sample of the frame: between frame pixels
+// `first` and `second`, `weight` 256ths of the way.
+struct ScaleTap {
+  int first = 0;
+  int second = 0;
+  uint32_t weight = 0;
+};
+constexpr uint32_t kWeightOne = 256;
 
 struct DisplayState {
   SDL_Renderer* renderer = nullptr;
-  SDL_Texture* texture = nullptr;  // the frame, 640 x 480
-  SDL_Texture* doubled = nullptr;  // twice the frame's size, for scales below the smallest whole factor
+  SDL_Texture* texture = nullptr;    // the frame, 640 x 480
+  SDL_Texture* prescaled = nullptr;  // a whole multiple of it, for scales below the smallest whole factor
+  int prescaledFactor = 0;
+  // The window-surface present.
+  bool onSurface = false;
+  SDL_Surface* surface = nullptr;  // as last drawn into; SDL makes a new one when the window's size changes
+  FrameViewport drawnViewport;
+  bool wholeWindowStale = true;  // borders to clear and the whole window to send, not just the frame
+  std::vector<ScaleTap> columns, rows;
+  std::vector<uint32_t> rowAbove, rowBelow;  // one frame row scaled across, for the filtered scale
+  int rowAboveIndex = -1, rowBelowIndex = -1;
 };
 
 DisplayState display;
@@ -47,31 +90,183 @@ void WidenRow(const uint16_t* source, uint32_t* target, int width) {
 }
 
 // A 32-bit texture we fill ourselves: a 565 texture scaled onto a 32-bit
-// window falls to SDL's slow per-pixel path on some renderers.
+// window falls to SDL's slow per-pixel path on some renderers. Opaque, so no
+// renderer blends it.
 SDL_Texture* MakeFrameTexture(int width, int height) {
   SDL_Texture* texture = SDL_CreateTexture(display.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                            width, height);
-  if (texture != nullptr) SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+  if (texture != nullptr) {
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+  }
   return texture;
 }
 
-void ForgetDoubledTexture() {
-  if (display.doubled != nullptr) SDL_DestroyTexture(display.doubled);
-  display.doubled = nullptr;
+void ForgetPrescaledTexture() {
+  if (display.prescaled != nullptr) SDL_DestroyTexture(display.prescaled);
+  display.prescaled = nullptr;
+  display.prescaledFactor = 0;
 }
 
-// The frame at twice its size, made when first needed; null when the renderer
-// cannot draw into a texture.
-SDL_Texture* DoubledFrame() {
-  if (display.doubled == nullptr) {
-    display.doubled = SDL_CreateTexture(display.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                        kSmallestWholeFactor * kScreenWidth, kSmallestWholeFactor * kScreenHeight);
-    if (display.doubled != nullptr) SDL_SetTextureScaleMode(display.doubled, SDL_ScaleModeLinear);
+// The frame at a whole multiple of its size, made when first needed; null
+// when the renderer cannot draw into a texture.
+SDL_Texture* PrescaledFrame(int factor) {
+  if (display.prescaledFactor != factor) ForgetPrescaledTexture();
+  if (display.prescaled == nullptr) {
+    display.prescaled = SDL_CreateTexture(display.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                          factor * kScreenWidth, factor * kScreenHeight);
+    if (display.prescaled == nullptr) return nullptr;
+    display.prescaledFactor = factor;
+    SDL_SetTextureScaleMode(display.prescaled, SDL_ScaleModeLinear);
+    SDL_SetTextureBlendMode(display.prescaled, SDL_BLENDMODE_NONE);
   }
-  if (display.doubled == nullptr || SDL_SetRenderTarget(display.renderer, display.doubled) != 0) return nullptr;
+  if (SDL_SetRenderTarget(display.renderer, display.prescaled) != 0) return nullptr;
   SDL_RenderCopy(display.renderer, display.texture, nullptr, nullptr);
   SDL_SetRenderTarget(display.renderer, nullptr);
-  return display.doubled;
+  return display.prescaled;
+}
+
+// True when the GL that SDL would render with on X11 is a software
+// rasterizer. Elsewhere (Wayland) the renderer is kept as it is.
+bool OnlySoftwareGl() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  char name[256];
+  if (driver == nullptr || SDL_strcmp(driver, "x11") != 0 || !ReadX11GlRendererName(name, sizeof name)) return false;
+  for (const char* softwareName : kSoftwareGlNames)
+    if (SDL_strcasestr(name, softwareName) != nullptr) return true;
+  return false;
+}
+
+// --- The window-surface present ---
+
+// Where each screen pixel of a span of `span` pixels samples a frame span of
+// `frameSpan` pixels prescaled by `factor` and filtered.
+void MakeScaleTaps(std::vector<ScaleTap>& taps, int span, int frameSpan, int factor) {
+  taps.resize(static_cast<size_t>(span));
+  const double step = double(frameSpan) * factor / span;
+  const int last = frameSpan * factor - 1;
+  for (int i = 0; i < span; ++i) {
+    const double at = std::clamp((i + 0.5) * step - 0.5, 0.0, double(last));
+    const int texel = std::min(static_cast<int>(at), last);
+    const int next = std::min(texel + 1, last);
+    ScaleTap& tap = taps[static_cast<size_t>(i)];
+    tap.first = texel / factor;
+    tap.second = next / factor;
+    tap.weight = tap.first == tap.second ? 0 : static_cast<uint32_t>(std::lround((at - texel) * kWeightOne));
+  }
+}
+
+inline uint32_t Blend(uint32_t a, uint32_t b, uint32_t weight) {
+  if (weight == 0) return a;
+  const uint32_t keep = kWeightOne - weight;
+  const uint32_t redBlue = ((a & 0xFF00FFu) * keep + (b & 0xFF00FFu) * weight) >> 8 & 0xFF00FFu;
+  const uint32_t green = ((a & 0x00FF00u) * keep + (b & 0x00FF00u) * weight) >> 8 & 0x00FF00u;
+  return 0xFF000000u | redBlue | green;
+}
+
+// One frame row scaled across the viewport with the filter's column taps.
+void ScaleRowAcross(const uint16_t* source, uint32_t* target) {
+  for (size_t x = 0; x < display.columns.size(); ++x) {
+    const ScaleTap& tap = display.columns[x];
+    target[x] = Blend(WidenPixel(source[tap.first]), WidenPixel(source[tap.second]), tap.weight);
+  }
+}
+
+const uint32_t* ScaledRow(const uint16_t* pixels, int pitchPixels, int row, std::vector<uint32_t>& cache,
+                          int& cachedRow) {
+  if (cachedRow != row) {
+    ScaleRowAcross(pixels + row * pitchPixels, cache.data());
+    cachedRow = row;
+  }
+  return cache.data();
+}
+
+void DrawFilteredFrame(const uint16_t* pixels, int pitchPixels, uint8_t* target, int pitch) {
+  display.rowAboveIndex = display.rowBelowIndex = -1;
+  for (size_t y = 0; y < display.rows.size(); ++y) {
+    const ScaleTap& tap = display.rows[y];
+    auto* out = reinterpret_cast<uint32_t*>(target + y * static_cast<size_t>(pitch));
+    // The two rows go to whichever cache does not hold the other one.
+    if (display.rowBelowIndex == tap.first) {
+      std::swap(display.rowAbove, display.rowBelow);
+      std::swap(display.rowAboveIndex, display.rowBelowIndex);
+    }
+    const uint32_t* above = ScaledRow(pixels, pitchPixels, tap.first, display.rowAbove, display.rowAboveIndex);
+    if (tap.weight == 0) {
+      std::memcpy(out, above, display.columns.size() * sizeof(uint32_t));
+      continue;
+    }
+    const uint32_t* below = ScaledRow(pixels, pitchPixels, tap.second, display.rowBelow, display.rowBelowIndex);
+    for (size_t x = 0; x < display.columns.size(); ++x) out[x] = Blend(above[x], below[x], tap.weight);
+  }
+}
+
+// A whole factor: each frame pixel widened once into a square of `factor`
+// screen pixels, each screen row written once.
+void DrawWholeFrame(const uint16_t* pixels, int pitchPixels, int factor, uint8_t* target, int pitch) {
+  for (int y = 0; y < kScreenHeight; ++y) {
+    const uint16_t* source = pixels + y * pitchPixels;
+    auto* first = reinterpret_cast<uint32_t*>(target + static_cast<size_t>(y) * factor * pitch);
+    if (factor == 1) {
+      WidenRow(source, first, kScreenWidth);
+    } else if (factor == 2) {
+      for (int x = 0; x < kScreenWidth; ++x) first[2 * x] = first[2 * x + 1] = WidenPixel(source[x]);
+    } else {
+      for (int x = 0; x < kScreenWidth; ++x) std::fill_n(first + x * factor, factor, WidenPixel(source[x]));
+    }
+    for (int copy = 1; copy < factor; ++copy)
+      std::memcpy(reinterpret_cast<uint8_t*>(first) + static_cast<size_t>(copy) * pitch, first,
+                  static_cast<size_t>(kScreenWidth) * factor * sizeof(uint32_t));
+  }
+}
+
+bool IsPlainXrgb(const SDL_Surface* surface) {
+  const uint32_t format = surface->format->format;
+  return format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
+}
+
+bool OpenSurfaceDisplay() {
+  SDL_Surface* surface = SDL_GetWindowSurface(GameSdlWindow());
+  if (surface == nullptr || !IsPlainXrgb(surface)) return false;
+  display.onSurface = true;
+  display.surface = nullptr;
+  display.wholeWindowStale = true;
+  return true;
+}
+
+void PresentOnSurface(const uint16_t* pixels, int pitchPixels) {
+  SDL_Window* window = GameSdlWindow();
+  SDL_Surface* surface = SDL_GetWindowSurface(window);
+  if (surface == nullptr || !IsPlainXrgb(surface)) return;
+  const FrameViewport viewport = FrameViewportIn(surface->w, surface->h);
+  const bool moved = surface != display.surface || viewport.x != display.drawnViewport.x ||
+                     viewport.y != display.drawnViewport.y || viewport.width != display.drawnViewport.width ||
+                     viewport.height != display.drawnViewport.height;
+  const bool whole = viewport.width % kScreenWidth == 0 && viewport.height % kScreenHeight == 0 &&
+                     viewport.width / kScreenWidth == viewport.height / kScreenHeight;
+  if (moved && !whole) {
+    // Made only when the window's size changes, never frame by frame.
+    const int factor = PrescaleFor(viewport);
+    MakeScaleTaps(display.columns, viewport.width, kScreenWidth, factor);
+    MakeScaleTaps(display.rows, viewport.height, kScreenHeight, factor);
+    display.rowAbove.resize(static_cast<size_t>(viewport.width));
+    display.rowBelow.resize(static_cast<size_t>(viewport.width));
+  }
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  const bool clear = moved || display.wholeWindowStale;
+  if (clear) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  uint8_t* target = static_cast<uint8_t*>(surface->pixels) + static_cast<size_t>(viewport.y) * surface->pitch +
+                    static_cast<size_t>(viewport.x) * sizeof(uint32_t);
+  if (whole) DrawWholeFrame(pixels, pitchPixels, viewport.width / kScreenWidth, target, surface->pitch);
+  else DrawFilteredFrame(pixels, pitchPixels, target, surface->pitch);
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  display.surface = surface;
+  display.drawnViewport = viewport;
+  display.wholeWindowStale = false;
+  // Only the frame changes from one frame to the next; the borders stay black.
+  const SDL_Rect frame{viewport.x, viewport.y, viewport.width, viewport.height};
+  if (clear) SDL_UpdateWindowSurface(window);
+  else SDL_UpdateWindowSurfaceRects(window, &frame, 1);
 }
 
 }  // namespace
@@ -82,17 +277,26 @@ void RemakeSdlDisplayTexture() {
   if (display.renderer == nullptr) return;
   if (display.texture != nullptr) SDL_DestroyTexture(display.texture);
   display.texture = MakeFrameTexture(kScreenWidth, kScreenHeight);
-  ForgetDoubledTexture();
+  ForgetPrescaledTexture();
 }
 
+void RedrawSdlDisplayWhole() { display.wholeWindowStale = true; }
+
 bool OpenSdlDisplay(Window*, int width, int height) {
-  if (display.renderer != nullptr) return true;
+  if (display.renderer != nullptr || display.onSurface) return true;
+  // SDL would otherwise back a window surface, and its own software renderer,
+  // with a GL texture; a player's setting of it still wins.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  const bool driverAsked = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
+  if (!driverAsked && width == kScreenWidth && height == kScreenHeight && OnlySoftwareGl() && OpenSurfaceDisplay()) {
+    SDL_SetCursor(nullptr);  // SystemPointerHidden, below
+    return true;
+  }
   // OpenGL ES 2 takes a streamed frame several times faster than desktop GL
   // where both run in software; any other renderer will do when it is missing.
   for (int driver = 0; driver < SDL_GetNumRenderDrivers() && display.renderer == nullptr; ++driver) {
     SDL_RendererInfo info;
-    if (SDL_GetRenderDriverInfo(driver, &info) == 0 && SDL_strcmp(info.name, "opengles2") == 0 &&
-        SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr)
+    if (SDL_GetRenderDriverInfo(driver, &info) == 0 && SDL_strcmp(info.name, "opengles2") == 0 && !driverAsked)
       display.renderer = SDL_CreateRenderer(GameSdlWindow(), driver, 0);
   }
   if (display.renderer == nullptr) display.renderer = SDL_CreateRenderer(GameSdlWindow(), -1, 0);
@@ -121,6 +325,10 @@ bool OpenSdlDisplay(Window*, int width, int height) {
 }
 
 void PresentSdlFrame(const uint16_t* pixels, int width, int height, int pitchPixels) {
+  if (display.onSurface) {
+    if (width == kScreenWidth && height == kScreenHeight) PresentOnSurface(pixels, pitchPixels);
+    return;
+  }
   if (display.texture == nullptr) return;
   void* texturePixels = nullptr;
   int texturePitch = 0;
@@ -137,8 +345,8 @@ void PresentSdlFrame(const uint16_t* pixels, int width, int height, int pitchPix
   SDL_Texture* shown = display.texture;
   // A frame shrunk into a small window is filtered straight from the frame.
   if (!whole && frame.w > kScreenWidth) {
-    SDL_Texture* doubled = DoubledFrame();
-    if (doubled != nullptr) shown = doubled;
+    SDL_Texture* prescaled = PrescaledFrame(PrescaleFor(viewport));
+    if (prescaled != nullptr) shown = prescaled;
   }
   if (shown == display.texture)
     SDL_SetTextureScaleMode(display.texture, whole ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
@@ -150,7 +358,12 @@ void PresentSdlFrame(const uint16_t* pixels, int width, int height, int pitchPix
 }
 
 void CloseSdlDisplay() {
-  ForgetDoubledTexture();
+  if (display.onSurface) {
+    display.onSurface = false;
+    display.surface = nullptr;
+    return;
+  }
+  ForgetPrescaledTexture();
   if (display.texture != nullptr) SDL_DestroyTexture(display.texture);
   if (display.renderer != nullptr) SDL_DestroyRenderer(display.renderer);
   display.texture = nullptr;

@@ -250,7 +250,10 @@ void GiveWayWhenAway() {
 void TakeSdlWindowEvent(const SDL_WindowEvent& event) {
   switch (event.event) {
     case SDL_WINDOWEVENT_CLOSE: TakeWindowEvent(WindowEvent::CloseAsked); break;
-    case SDL_WINDOWEVENT_EXPOSED: TakeWindowEvent(WindowEvent::Exposed); break;
+    case SDL_WINDOWEVENT_EXPOSED:
+      RedrawSdlDisplayWhole();
+      TakeWindowEvent(WindowEvent::Exposed);
+      break;
     case SDL_WINDOWEVENT_MINIMIZED:
     case SDL_WINDOWEVENT_HIDDEN: TakeWindowEvent(WindowEvent::Hidden); break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
@@ -378,6 +381,10 @@ bool HostShowBox(const char* caption, const char* text, bool owned) {
 }
 
 void HostExit(unsigned exitCode) {
-  SDL_Quit();
+  // The sound output is closed, so its thread stops before the process ends.
+  // The window goes with the process: SDL's own closing of the display can
+  // wake its event wait through a window it has just destroyed, and Xlib then
+  // ends the process on that error with a status of its own.
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
   std::exit(static_cast<int>(exitCode));
 }
