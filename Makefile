@@ -6,7 +6,7 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 PREFIX ?= /usr/local
 
 .PHONY: run test build configure deps format bench fuzz soak clean record-replays install uninstall deb level-report \
-  windows
+  windows web web-run web-configure web-test web-bench
 
 deps:
 	@sh tools/install-deps.sh
@@ -43,6 +43,41 @@ test: build
 	@cmake --build $(BUILD)-asan -j $(JOBS)
 	cd $(BUILD)-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  LSAN_OPTIONS=print_suppressions=0:suppressions=$(CURDIR)/tests/lsan.supp ctest --output-on-failure -j $(JOBS) -E '^Real'
+	@if sh tools/install-deps.sh web; then $(MAKE) web-test; else echo "The web build is left out: its tools are not installed"; fi
+
+# The game as a web page in $(BUILD)/web, built by Debian's Emscripten, its
+# data made by the native build's data tool; make web-run serves it on this
+# machine alone. The Emscripten build itself lives in $(BUILD)/web-tree.
+WEB_TREE = $(BUILD)/web-tree
+WEB_PORT ?= 8000
+# Debian's Emscripten finds its JavaScript tools' modules only here.
+web web-configure web-test: export NODE_PATH = /usr/share/nodejs
+
+web-configure: configure
+	@sh tools/install-deps.sh web
+	@cmake --build $(BUILD) -j $(JOBS) --target zorpa_datagen
+	@emcmake cmake -S . -B $(WEB_TREE) -DCMAKE_BUILD_TYPE=Release -DZORPA_BACKEND=web \
+	  -DZORPA_DATAGEN_IMPORT=$(CURDIR)/$(BUILD)/tools/zorpa_datagen_import.cmake \
+	  -DZORPA_NATIVE_REPLAY=$(CURDIR)/$(BUILD)/tests/zorpa_replay -DZORPA_WEB_DIR=$(CURDIR)/$(BUILD)/web >/dev/null
+
+web: web-configure
+	@cmake --build $(WEB_TREE) -j $(JOBS) --target zorpa
+	@echo "The page is in $(BUILD)/web; make web-run serves it"
+
+web-run: web
+	@echo "zorpa is at http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C stops the server)"
+	@python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(BUILD)/web
+
+# The rule and replay tests compiled to wasm under Node.js, then the page in
+# a headless Chromium (the native replay driver draws the frames it is held to).
+web-test: web-configure
+	@cmake --build $(BUILD) -j $(JOBS) --target zorpa_replay
+	@cmake --build $(WEB_TREE) -j $(JOBS)
+	cd $(WEB_TREE) && ctest --output-on-failure -j $(JOBS)
+
+# The page's figures: download size, time to the menu, frame intervals, CPU.
+web-bench: web
+	node tests/web/bench.js $(BUILD)/web
 
 # The game, its data and its desktop files under PREFIX (staged under DESTDIR
 # when given). Players start it with PREFIX/games/zorpa.
@@ -110,6 +145,7 @@ bench: build
 	$(BUILD)/bench/zorpa_bench_desktop $(DESKTOP_FLAGS) --loaded=this $(if $(BEFORE),before=$(BEFORE)/zorpa) \
 	  $(foreach path,$(filter-out auto:,$(PRESENT_PATHS)),$(firstword $(subst :, ,$(path)))=$(BUILD)/zorpa@$(lastword $(subst :, ,$(path)))) \
 	  this=$(BUILD)/zorpa 2>/dev/null
+	@$(MAKE) web-bench
 
 # After a deliberate change of behaviour: record the replays' digests anew.
 record-replays: build

@@ -44,7 +44,6 @@ constexpr size_t kWidthAt = 18;
 constexpr size_t kHeightAt = 22;
 constexpr size_t kBitsAt = 28;
 constexpr size_t kCompressionAt = 30;
-constexpr size_t kImageSizeAt = 34;
 constexpr size_t kColoursUsedAt = 46;
 
 struct BmpFields {

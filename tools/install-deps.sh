@@ -4,9 +4,12 @@
 # (make fuzz). "windows" names the Windows set: the mingw-w64 cross compilers
 # (their -posix variants carry std::thread and std::mutex), Wine to run and
 # test the Windows build (32-bit Wine needs the i386 architecture) and NSIS
-# for the installer.
+# for the installer. "web" names the web build's set: Debian's Emscripten (no
+# network, so none of its downloaded ports), a headless Chromium for the
+# page's tests, and the pinned npm packages that drive it (tests/web).
 set -e
 need=""
+web=false
 if [ "$*" = windows ]; then
   packages="g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 wine32:i386 nsis"
   if ! dpkg --print-foreign-architectures | grep -qx i386; then
@@ -17,6 +20,12 @@ if [ "$*" = windows ]; then
     fi
     dpkg --add-architecture i386
   fi
+elif [ "$*" = web ]; then
+  web=true
+  packages="emscripten chromium-headless-shell"
+  # Any Node.js with npm will do; Debian's npm package is only for a machine
+  # that has neither (another Node.js build brings its own npm).
+  command -v npm >/dev/null 2>&1 || packages="$packages nodejs npm"
 else
   # openbox is the window manager the real-window tests run the game under, and
   # libxfixes-dev lets them read the pointer's image as the screen shows it; the
@@ -28,13 +37,23 @@ fi
 for pkg in $packages; do
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || need="$need $pkg"
 done
-[ -z "$need" ] && exit 0
-cmd="apt-get update && apt-get install -y$need"
-if [ "$(id -u)" = 0 ]; then
-  echo "Installing:$need"
-  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $need >/dev/null
-else
-  echo "Missing packages:$need"
-  echo "Run as root:  sudo sh -c '$cmd'"
-  exit 1
+if [ -n "$need" ]; then
+  cmd="apt-get update && apt-get install -y$need"
+  if [ "$(id -u)" = 0 ]; then
+    echo "Installing:$need"
+    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $need >/dev/null
+  else
+    echo "Missing packages:$need"
+    echo "Run as root:  sudo sh -c '$cmd'"
+    exit 1
+  fi
+fi
+if $web; then
+  # The browser tests' packages, exactly as locked; they drive the Chromium
+  # installed above and never download a browser of their own.
+  dir="$(dirname "$0")/../tests/web"
+  if [ ! -f "$dir/node_modules/.package-lock.json" ] || [ "$dir/package-lock.json" -nt "$dir/node_modules/.package-lock.json" ]; then
+    echo "Installing the browser tests' npm packages (tests/web)"
+    (cd "$dir" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+  fi
 fi
