@@ -1,0 +1,68 @@
+# The web host's build (ZORPA_BACKEND=web, make web): the game as a page.
+# Emscripten compiles the game, the platform core and the web host to wasm;
+# the page is our own (index.html, page.js), and the pictures, sounds, maps
+# and help that the native build's data tool makes are packed beside it and
+# preloaded into the page's file system. Included by the top-level
+# CMakeLists.txt.
+set(ZORPA_WEB_DIR ${CMAKE_BINARY_DIR}/web CACHE PATH "Where the page is put together")
+
+# What the page preloads: the data as a fresh run folder holds it (made in
+# this build's run folder by the native data tool, tools/), with the starting
+# score table and without the desktop icon.
+set(web_data_dir ${CMAKE_BINARY_DIR}/web-data)
+set(web_gfx)
+foreach(name blank zorpa letters numbers bricks ball ball2 paddle curs powerup bg1 bg2 bg3)
+  list(APPEND web_gfx ${ZORPA_RUN_DIR}/gfx/${name}.bmp)
+endforeach()
+set(web_sounds)
+foreach(name 1 2 3 4 5 6 7 8 pwr hit lvl)
+  list(APPEND web_sounds ${ZORPA_RUN_DIR}/sounds/${name}.wav)
+endforeach()
+set(web_maps ${ZORPA_RUN_DIR}/maps/help.file)
+foreach(level RANGE 1 30)
+  list(APPEND web_maps ${ZORPA_RUN_DIR}/maps/${level}.map)
+endforeach()
+set(web_starting_table ${CMAKE_BINARY_DIR}/tools/scores.file)
+add_custom_command(
+  OUTPUT ${web_data_dir}/stamp
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${web_data_dir}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${web_data_dir}/gfx ${web_data_dir}/sounds ${web_data_dir}/maps
+  COMMAND ${CMAKE_COMMAND} -E copy ${web_gfx} ${web_data_dir}/gfx/
+  COMMAND ${CMAKE_COMMAND} -E copy ${web_sounds} ${web_data_dir}/sounds/
+  COMMAND ${CMAKE_COMMAND} -E copy ${web_maps} ${web_data_dir}/maps/
+  COMMAND ${CMAKE_COMMAND} -E copy ${web_starting_table} ${web_data_dir}/maps/scores.file
+  COMMAND ${CMAKE_COMMAND} -E touch ${web_data_dir}/stamp
+  DEPENDS ${web_gfx} ${web_sounds} ${web_maps} ${web_starting_table}
+  COMMENT "Gathering the game's data for the page"
+  VERBATIM)
+add_custom_target(web_data DEPENDS ${web_data_dir}/stamp)
+# The data is made by the tools' targets, further down the build.
+add_dependencies(web_data gamedata)
+
+file(GLOB WEB_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/*.cpp)
+add_executable(zorpa ${WEB_SOURCES} $<TARGET_OBJECTS:zorpa_platform_core>)
+target_link_libraries(zorpa PRIVATE zorpa_game)
+set(web_library ${CMAKE_SOURCE_DIR}/platform/web/web_library.js)
+target_link_options(zorpa PRIVATE
+  --js-library ${web_library}
+  --preload-file ${web_data_dir}@/
+  # The page's script reaches the game through these.
+  "-sEXPORTED_RUNTIME_METHODS=['ccall','FS','addRunDependency','removeRunDependency']"
+  -sFORCE_FILESYSTEM=1
+  -sALLOW_MEMORY_GROWTH=1)
+set_target_properties(zorpa PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${ZORPA_WEB_DIR}
+                      LINK_DEPENDS "${web_library};${web_data_dir}/stamp")
+add_dependencies(zorpa web_data)
+
+# The page itself, as written.
+set(web_page_files)
+foreach(name index.html page.js)
+  add_custom_command(
+    OUTPUT ${ZORPA_WEB_DIR}/${name}
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/platform/web/${name} ${ZORPA_WEB_DIR}/${name}
+    DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/${name}
+    VERBATIM)
+  list(APPEND web_page_files ${ZORPA_WEB_DIR}/${name})
+endforeach()
+add_custom_target(web_page ALL DEPENDS ${web_page_files})
+add_dependencies(zorpa web_page)
