@@ -1,0 +1,248 @@
+// The game as a page, in a headless Chromium: what a player sees, presses and
+// keeps, held to the native game's own frames where they must be the same.
+'use strict';
+
+const { test, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
+const {
+  kFrameWidth, kFrameHeight, servePage, launchBrowser, openGame, waitFor, canvasFrame, decodePng, nativeFrames,
+  sameShare, sameShareIn, sameRect,
+} = require('./harness');
+
+// The menu is up within this long of opening the page, its start-up's 3 s included.
+const kMenuDeadlineMs = 10000;
+// A screen is taken for another's when this much of the frame is the same;
+// the backdrop's drift alone leaves about 99 %, another screen about 80 %.
+const kSameScreen = 0.97;
+// The ball pictures of the help page, 8 x 8 each, drawn without a colour key.
+const kHelpBalls = [[262, 165], [272, 165], [360, 215], [262, 175], [272, 175], [282, 175], [292, 175], [302, 175]];
+// Where the game-over page says so and asks for a name; the rest of its
+// lines tell the score, which the page's own play makes.
+const kGameOverLines = [[280, 20, 85, 16], [270, 135, 100, 16]];
+// Points of the menu's entries and of the space-bar prompt.
+const kHighScoresEntry = { x: 310, y: 255 };
+const kNewGameEntry = { x: 310, y: 225 };
+const kSpaceBarPrompt = { x: 300, y: 405 };
+// A table that any score above -5000 gets into (the replays' own).
+const kLowTable = fs.readFileSync(path.join(process.env.ZORPA_SOURCE_DIR, 'tests/replays/gameover.scores'));
+
+let served;
+let browser;
+let native;
+
+before(async () => {
+  served = await servePage(path.resolve(process.env.ZORPA_WEB_DIR));
+  browser = await launchBrowser();
+  native = nativeFrames([
+    'seed 1', 'at 0 move 320 240', 'at 300 png menu',
+    'at 500 hold h', 'at 560 release h', 'at 1000 png help', 'at 1100 hold space', 'at 1160 release space',
+    'at 1600 hold s', 'at 1660 release s', 'at 2200 png table', 'end 2300',
+  ].join('\n') + '\n');
+  // The end of a game nobody plays, as the replays have it.
+  native.gameOver = nativeFrames(
+    ['seed 2', 'at 0 move 600 100', 'at 100 hold n', 'at 200 release n', 'at 25500 png over', 'end 25600']
+      .join('\n') + '\n', kLowTable).over;
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (served) served.server.close();
+});
+
+async function newGamePage(options = {}) {
+  const context = await browser.createBrowserContext();
+  const page = await openGame(context, served.url, options.viewport);
+  page.context = context;
+  return page;
+}
+
+async function waitForScreen(page, frame, what, deadlineMs = 5000) {
+  await waitFor(what, async () => sameShare(await canvasFrame(page), frame) >= kSameScreen, deadlineMs);
+}
+
+async function waitForMenu(page) {
+  await waitForScreen(page, native.menu, 'menu', kMenuDeadlineMs - (Date.now() - page.openedAt));
+}
+
+function tableOf(page) {
+  return page.evaluate(() => String.fromCharCode(...window.Module.FS.readFile('maps/scores.file')));
+}
+
+function storedTable(page) {
+  return page.evaluate(() => new Promise((resolve, reject) => {
+    const request = indexedDB.open('zorpa', 1);
+    request.onerror = () => reject(request.error);
+    request.onsuccess = () => {
+      const get = request.result.transaction('files').objectStore('files').get('maps/scores.file');
+      get.onsuccess = () => {
+        request.result.close();
+        resolve(get.result ? String.fromCharCode(...get.result) : null);
+      };
+    };
+  }));
+}
+
+function storeTable(page, bytes) {
+  return page.evaluate((text) => new Promise((resolve, reject) => {
+    const request = indexedDB.open('zorpa', 1);
+    request.onupgradeneeded = () => request.result.createObjectStore('files');
+    request.onerror = () => reject(request.error);
+    request.onsuccess = () => {
+      const transaction = request.result.transaction('files', 'readwrite');
+      transaction.objectStore('files').put(Uint8Array.from(text, (c) => c.charCodeAt(0)), 'maps/scores.file');
+      transaction.oncomplete = () => { request.result.close(); resolve(); };
+    };
+  }), bytes.toString('latin1'));
+}
+
+async function closeWithoutErrors(page) {
+  assert.deepEqual(page.errors, [], 'the console shows no error');
+  await page.context.close();
+}
+
+test('the menu is up within 10 s, the frame filling a 640 x 480 page pixel for pixel', async () => {
+  const page = await newGamePage();
+  await waitForMenu(page);
+  const shownAt = Date.now() - page.openedAt;
+  assert.ok(shownAt < kMenuDeadlineMs, `menu after ${shownAt} ms`);
+  const box = await page.evaluate(() => {
+    const rect = document.getElementById('frame').getBoundingClientRect();
+    return [rect.left, rect.top, rect.width, rect.height];
+  });
+  assert.deepEqual(box, [0, 0, kFrameWidth, kFrameHeight]);
+  // What the page shows is the frame itself: nothing over it, nothing smoothed.
+  await page.evaluate(() => window.zorpa.hold());
+  const frame = await canvasFrame(page);
+  const shown = decodePng(Buffer.from(await page.screenshot({ type: 'png' })));
+  await page.evaluate(() => window.zorpa.release());
+  assert.ok(shown.rgb.equals(frame), 'the screenshot is the canvas, pixel for pixel');
+  await closeWithoutErrors(page);
+});
+
+test('whole factors where they fit, black around: a 1400 x 1000 page shows the frame at twice its size', async () => {
+  const page = await newGamePage({ viewport: { width: 1400, height: 1000 } });
+  const box = await page.evaluate(() => {
+    const rect = document.getElementById('frame').getBoundingClientRect();
+    return [rect.left, rect.top, rect.width, rect.height];
+  });
+  assert.deepEqual(box, [60, 20, 2 * kFrameWidth, 2 * kFrameHeight]);
+  await closeWithoutErrors(page);
+});
+
+test('keys and clicks act: help by its key, back by space, the table by a click', async () => {
+  const page = await newGamePage();
+  await waitForMenu(page);
+  await page.keyboard.press('KeyH');
+  // The help page's ball pictures sit where the native game draws them, exactly.
+  await waitFor('the help page\'s ball pictures', async () => {
+    const frame = await canvasFrame(page);
+    return kHelpBalls.every(([x, y]) => sameRect(frame, native.help, x, y, 8, 8));
+  }, 3000);
+  await waitForScreen(page, native.help, 'help page');
+  await page.keyboard.press('Space');
+  await waitForScreen(page, native.menu, 'menu after the help page');
+  await page.mouse.click(kHighScoresEntry.x, kHighScoresEntry.y);
+  await waitForScreen(page, native.table, 'high-score table');
+  await closeWithoutErrors(page);
+});
+
+test('an effect is scheduled on the audio context once a click has started it', async () => {
+  const page = await newGamePage();
+  await waitForMenu(page);
+  await page.mouse.click(kNewGameEntry.x, kNewGameEntry.y);
+  await waitFor('an effect in the mixed output', () => page.evaluate(() => {
+    const stats = window.zorpa.audioStats;
+    return stats.state === 'running' && stats.framesSounding > 0;
+  }), 20000);
+  await closeWithoutErrors(page);
+});
+
+test('a whole game to its end with a typed name, and the table is still there after a reload', async () => {
+  const page = await newGamePage();
+  await waitFor('the game\'s files', () => page.evaluate(() => Boolean(window.Module.FS)), kMenuDeadlineMs);
+  // The table is read from storage before start-up, so a reload brings this one in.
+  await storeTable(page, kLowTable);
+  await page.reload();
+  page.openedAt = Date.now();
+  await waitForMenu(page);
+  assert.equal(await tableOf(page), kLowTable.toString('latin1'));
+  await page.keyboard.press('KeyN');
+  // Nobody plays: every ball is lost, and the score still makes the table.
+  await waitFor('name entry', async () => {
+    const frame = await canvasFrame(page);
+    return kGameOverLines.every(([x, y, width, height]) =>
+      sameShareIn(frame, native.gameOver, x, y, width, height) >= kSameScreen);
+  }, 60000);
+  await page.keyboard.down('ShiftLeft');
+  await page.keyboard.press('KeyW');
+  await page.keyboard.up('ShiftLeft');
+  await page.keyboard.press('KeyE');
+  await page.keyboard.press('KeyB');
+  await page.keyboard.press('Enter');
+  await waitFor('the name in the table', async () => /^Web -?\d+\r$/m.test(await tableOf(page)), 3000);
+  await waitFor('the table in storage', async () => /^Web -?\d+\r$/m.test(await storedTable(page) || ''), 3000);
+  const table = await tableOf(page);
+  await page.reload();
+  page.openedAt = Date.now();
+  await waitForMenu(page);
+  assert.equal(await tableOf(page), table);
+  await closeWithoutErrors(page);
+});
+
+test('two tabs saving at once keep both entries', async () => {
+  const context = await browser.createBrowserContext();
+  const tabs = [await openGame(context, served.url), await openGame(context, served.url)];
+  for (const tab of tabs) await waitForMenu(tab);
+  // Each tab has put its own entry into the table it read, and both save now.
+  const base = kLowTable.toString('latin1');
+  const withEntry = (line) => base.replace('LUNA 0\r\n', `${line}\r\nLUNA 0\r\n`).replace('NAPPER -5000\r\n', '');
+  await Promise.all(tabs.map((tab, i) => tab.evaluate((text) => {
+    window.Module.FS.writeFile('maps/scores.file', Uint8Array.from(text, (c) => c.charCodeAt(0)));
+    return window.zorpa.persistTable('maps/scores.file');
+  }, withEntry(i === 0 ? 'FIRST 50' : 'SECOND 60'))));
+  const stored = await storedTable(tabs[0]);
+  assert.match(stored, /^FIRST 50\r$/m);
+  assert.match(stored, /^SECOND 60\r$/m);
+  assert.equal(stored.split('\r\n').length, 12, 'ten places, the end line and nothing after it');
+  for (const tab of tabs) assert.deepEqual(tab.errors, []);
+  await context.close();
+});
+
+test('no sound device: the same box, the game waits for it, then plays silent', async () => {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.evaluateOnNewDocument(() => {
+    delete window.AudioContext;
+    delete window.webkitAudioContext;
+  });
+  page.errors = [];
+  page.on('console', (message) => { if (message.type() === 'error') page.errors.push(message.text()); });
+  page.on('pageerror', (error) => page.errors.push(String(error)));
+  await page.setViewport({ width: kFrameWidth, height: kFrameHeight });
+  page.openedAt = Date.now();
+  await page.goto(served.url);
+  await waitFor('the box', () => page.evaluate(() => window.zorpa.isBoxOpen()), kMenuDeadlineMs);
+  assert.equal(await page.$eval('#box-text', (element) => element.textContent), 'InitDirectSound DirectSoundCreate');
+  // While the box is up the game takes no step: start-up's 3 s pass, and still no frame.
+  await assert.rejects(waitFor('a frame behind the box', () => page.evaluate(() => window.zorpa.framesShown() > 0), 3500));
+  await page.click('#box button');
+  page.openedAt = Date.now();
+  await waitForMenu(page);
+  page.context = context;
+  await closeWithoutErrors(page);
+});
+
+test('quitting leaves a page that says so, and playing again starts the game anew', async () => {
+  const page = await newGamePage();
+  await waitForMenu(page);
+  await page.keyboard.press('KeyQ');
+  await waitFor('the end page', () => page.evaluate(() => !document.getElementById('ended').hidden), 3000);
+  assert.equal(await page.$eval('#ended p', (element) => element.textContent), 'zorpa has ended.');
+  assert.equal(await page.evaluate(() => document.getElementById('frame').hidden), true);
+  await Promise.all([page.waitForNavigation(), page.click('#play-again')]);
+  page.openedAt = Date.now();
+  await waitForMenu(page);
+  await closeWithoutErrors(page);
+});
