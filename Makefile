@@ -34,8 +34,9 @@ run: configure
 # run once, on the plain build; the sanitizer build adds one long session of
 # the real game in a window. tests/lsan.supp names the system libraries whose
 # memory kept until exit is no leak of the game's. The Windows build is made
-# first and tested under Wine with the rest; where its tools cannot be
-# installed (no root), its tests say so and are skipped.
+# first and tested under Wine with the rest, and the web build last (make
+# web-test); where their tools cannot be installed (no root), they say so and
+# are left out.
 test: build
 	@if sh tools/install-deps.sh windows; then $(MAKE) windows; else echo "The Windows build is left out: its tools are not installed"; fi
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
