@@ -10,6 +10,7 @@
 
 #include "platform/game_entry.h"
 #include "platform/host.h"
+#include "platform/platform.h"
 #include "platform/text_stream.h"
 #include "platform/web/web_host.h"
 
@@ -62,8 +63,8 @@ bool IsNumberAfter(const char* code, const char* prefix, int* number) {
 int VirtualKeyOf(const char* code) {
   int number = 0;
   if (std::strncmp(code, "Key", 3) == 0 && code[3] >= 'A' && code[3] <= 'Z' && code[4] == '\0')
-    return VK_A + (code[3] - 'A');
-  if (IsNumberAfter(code, "Digit", &number) && number <= 9) return VK_0 + number;
+    return code[3];  // a letter key's code is its capital
+  if (IsNumberAfter(code, "Digit", &number) && number <= 9) return '0' + number;
   if (IsNumberAfter(code, "Numpad", &number) && number <= 9) return VK_NUMPAD0 + number;
   if (IsNumberAfter(code, "F", &number) && number >= 1 && number <= 12) return VK_F1 + number - 1;
   for (const KeyMapping& mapping : kKeyMappings)
