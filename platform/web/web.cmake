@@ -64,5 +64,12 @@ foreach(name index.html page.js)
     VERBATIM)
   list(APPEND web_page_files ${ZORPA_WEB_DIR}/${name})
 endforeach()
+# Whatever is published from the page's folder carries the licence.
+add_custom_command(
+  OUTPUT ${ZORPA_WEB_DIR}/LICENSE
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/LICENSE ${ZORPA_WEB_DIR}/LICENSE
+  DEPENDS ${CMAKE_SOURCE_DIR}/LICENSE
+  VERBATIM)
+list(APPEND web_page_files ${ZORPA_WEB_DIR}/LICENSE)
 add_custom_target(web_page ALL DEPENDS ${web_page_files})
 add_dependencies(zorpa web_page)

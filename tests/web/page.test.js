@@ -5,6 +5,7 @@
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
+const http = require('node:http');
 const path = require('node:path');
 const {
   kFrameWidth, kFrameHeight, servePage, launchBrowser, openGame, waitFor, canvasFrame, decodePng, nativeFrames,
@@ -245,4 +246,16 @@ test('quitting leaves a page that says so, and playing again starts the game ane
   page.openedAt = Date.now();
   await waitForMenu(page);
   await closeWithoutErrors(page);
+});
+
+test('the page is served with its licence beside it', async () => {
+  const text = await new Promise((resolve, reject) => {
+    http.get(`${served.url}LICENSE`, (response) => {
+      let body = '';
+      response.setEncoding('utf8');
+      response.on('data', (chunk) => { body += chunk; });
+      response.on('end', () => resolve(body));
+    }).on('error', reject);
+  });
+  assert.match(text, /^MIT License\n\nCopyright \(c\) 2026 the zorpa developers\n/);
 });
