@@ -288,10 +288,9 @@ bool OpenSdlDisplay(Window*, int width, int height) {
   // with a GL texture; a player's setting of it still wins.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   const bool driverAsked = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
-  if (!driverAsked && width == kScreenWidth && height == kScreenHeight && OnlySoftwareGl() && OpenSurfaceDisplay()) {
-    SDL_SetCursor(nullptr);  // SystemPointerHidden, below
+  // PresentForTheMachine: a software GL is left out; the window stays as it was made.
+  if (!driverAsked && width == kScreenWidth && height == kScreenHeight && OnlySoftwareGl() && OpenSurfaceDisplay())
     return true;
-  }
   // OpenGL ES 2 takes a streamed frame several times faster than desktop GL
   // where both run in software; any other renderer will do when it is missing.
   for (int driver = 0; driver < SDL_GetNumRenderDrivers() && display.renderer == nullptr; ++driver) {
