@@ -10,6 +10,9 @@
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "platform/audio.h"
 #include "platform/host.h"
 
@@ -22,7 +25,23 @@ constexpr int kSilentFramesAtLeast = 1024;
 
 void Wait(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
-std::string OutputPath(const char* name) { return ::testing::TempDir() + "zorpa_audio_" + name + ".raw"; }
+// Named after the process, so that test runs side by side never write one file.
+std::string OutputPath(const char* name) {
+  return ::testing::TempDir() + "zorpa_audio_" + name + "." + std::to_string(getpid()) + ".raw";
+}
+
+// The disk driver writes in step with a real output, so on a busy machine it
+// may lag the test's clock: wait until it has written the frames the test
+// listens to (with a deadline) before closing the output.
+void WaitForOutputFrames(const std::string& path, long frames) {
+  const long bytes = frames * kOutputChannels * static_cast<long>(sizeof(int16_t));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  struct stat info {};
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (stat(path.c_str(), &info) == 0 && info.st_size >= bytes) return;
+    Wait(20);
+  }
+}
 
 SoundDevice* OpenDiskOutput(const std::string& path) {
   setenv("SDL_AUDIODRIVER", "disk", 1);
@@ -73,6 +92,7 @@ std::vector<int16_t> ReadMonoOutput(const std::string& path) {
     samples.push_back(frame[0]);
   }
   fclose(file);
+  std::remove(path.c_str());
   return samples;
 }
 
@@ -100,7 +120,9 @@ TEST(SdlAudioOutput, EffectIsConvertedRestartsAndSilenceSurroundsIt) {
   PlayFromStart(buffer);
   Wait(150);
   PlayFromStart(buffer);
-  Wait(1500);
+  Wait(150);
+  // Both plays, the whole ramp after the restart and a stretch of silence.
+  WaitForOutputFrames(path, kRate * 5 / 2);
   Release(device);
 
   std::vector<int16_t> out = ReadMonoOutput(path);
@@ -135,7 +157,7 @@ TEST(SdlAudioOutput, EffectsMixAndSaturateInsteadOfWrapping) {
   PlayFromStart(first);
   Wait(200);
   PlayFromStart(second);
-  Wait(1200);
+  WaitForOutputFrames(path, kRate * 3 / 2);
   Release(device);
 
   // The output as runs of equal samples: first alone, both at the limit, second alone.
@@ -148,10 +170,12 @@ TEST(SdlAudioOutput, EffectsMixAndSaturateInsteadOfWrapping) {
 }
 
 TEST(SdlAudioOutput, UnplayableFormatsAreRefusedAtCreation) {
-  SoundDevice* device = OpenDiskOutput(OutputPath("refuse"));
+  const std::string path = OutputPath("refuse");
+  SoundDevice* device = OpenDiskOutput(path);
   ASSERT_NE(device, nullptr);
   EXPECT_EQ(MakeBuffer(device, 1, 24, std::vector<uint8_t>(30)), nullptr);
   EXPECT_EQ(MakeBuffer(device, 0, 16, std::vector<uint8_t>(30)), nullptr);
   EXPECT_EQ(MakeBuffer(device, 1, 16, {}), nullptr);
   Release(device);
+  std::remove(path.c_str());
 }
