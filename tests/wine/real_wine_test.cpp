@@ -43,8 +43,10 @@ bool WaitFor(const std::function<bool()>& holds, std::chrono::milliseconds deadl
   return holds();
 }
 
-class RealWine : public ::testing::Test {
+// The game on an X screen of the given size; Wine's virtual desktop covers it.
+class RealWineOn : public ::testing::Test {
  protected:
+  RealWineOn(int width, int height) : real(width, height) {}
   void SetUp() override {
     if (!HasWine()) GTEST_SKIP() << "Wine is not installed: the Windows build is not tested here";
     ASSERT_TRUE(fs::exists(kWindowsGame)) << kWindowsGame << " is missing: make windows builds it";
@@ -110,6 +112,28 @@ class RealWine : public ::testing::Test {
   Picture ball{Gfx("ball.bmp"), 8, 8};
   Picture paddle{Gfx("paddle.bmp"), 64, 16};
   fs::path scratch_, prefix_, home_;
+};
+
+class RealWine : public RealWineOn {
+ protected:
+  RealWine() : RealWineOn(640, 480) {}
+};
+
+// A desktop larger than the game's mode: Wine's virtual desktop takes the
+// game's 640 x 480 while it is exclusive, and the desktop's own size back
+// while the game is an ordinary window.
+class RealWineLargeDesktop : public RealWineOn {
+ protected:
+  RealWineLargeDesktop() : RealWineOn(kWidth, kHeight) {}
+  static constexpr int kWidth = 1600, kHeight = 1200;
+  // The game window's size and place, as the X server has it.
+  std::string GameWindow() {
+    const std::string tree = real.Query({"xwininfo", "-root", "-tree"});
+    const size_t at = tree.find("\"zorpa 1.0\": (\"zorpa.exe\"");
+    if (at == std::string::npos) return {};
+    const size_t geometry = tree.find(")  ", at);
+    return tree.substr(geometry + 3, tree.find(' ', geometry + 3) - geometry - 3);
+  }
 };
 
 TEST_F(RealWine, MenuHelpPicturesPixelForPixelAndEscapeEndsWithStatusZero) {
@@ -241,6 +265,33 @@ TEST_F(RealWine, MissingLevelMapShowsItsBoxAndReturnEndsTheGame) {
       << windows;
   ASSERT_TRUE(Press("Return"));
   EXPECT_TRUE(ExitsWith(0));
+}
+
+// AltEnterWindow: an ordinary window, twice the frame's size where that
+// fits, shows the frame scaled; Alt+Enter again gives the exclusive mode back.
+TEST_F(RealWineLargeDesktop, AltEnterWindowShowsTheFrameScaledAndBack) {
+  const std::string desktop = "/desktop=zorpa," + std::to_string(kWidth) + "x" + std::to_string(kHeight);
+  ASSERT_TRUE(real.StartCommand({"wine", "explorer", desktop, "zorpa.exe"}, Environment(), real.folder()));
+  ASSERT_TRUE(WaitFor([&] { return GameWindow().rfind("640x480+0+0", 0) == 0; }, 30s)) << GameWindow();
+  ASSERT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return ShowsMenu(s); }, 30s)) << "no menu";
+  auto altEnter = [&] { return real.Xdotool({"keydown", "alt"}) && Press("Return") && real.Xdotool({"keyup", "alt"}); };
+  ASSERT_TRUE(altEnter());
+  // A frame of borders and a title bar around a client area of 1280 x 960.
+  std::string window;
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        window = GameWindow();
+        const int width = std::atoi(window.c_str());
+        const int height = std::atoi(window.c_str() + window.find('x') + 1);
+        return width > 2 * 640 && width < 2 * 640 + 40 && height > 2 * 480 && height < 2 * 480 + 60;
+      },
+      20s))
+      << window;
+  ASSERT_TRUE(altEnter());
+  EXPECT_TRUE(WaitFor([&] { return GameWindow().rfind("640x480+0+0", 0) == 0; }, 20s)) << GameWindow();
+  EXPECT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return ShowsMenu(s); }, 20s));
+  ASSERT_TRUE(Press("Escape"));
+  EXPECT_TRUE(real.WaitForExit(20s));
 }
 
 // What players download: the zip holds the game's folder with a Windows
