@@ -146,6 +146,10 @@ bench: build
 	$(BUILD)/bench/zorpa_bench_desktop $(DESKTOP_FLAGS) --loaded=this $(if $(BEFORE),before=$(BEFORE)/zorpa) \
 	  $(foreach path,$(filter-out auto:,$(PRESENT_PATHS)),$(firstword $(subst :, ,$(path)))=$(BUILD)/zorpa@$(lastword $(subst :, ,$(path)))) \
 	  this=$(BUILD)/zorpa 2>/dev/null
+	@if [ -f $(WIN32_BUILD)/zorpa.exe ] && command -v wine >/dev/null; then \
+	  sh tests/wine/make_prefix.sh $(BUILD)/wine-prefix && \
+	  $(BUILD)/bench/zorpa_bench_wine $(BUILD)/zorpa $(WIN32_BUILD)/zorpa.exe 2>/dev/null; \
+	else echo "The Windows game under Wine: make windows first"; fi
 	@$(MAKE) web-bench
 
 # After a deliberate change of behaviour: record the replays' digests anew.

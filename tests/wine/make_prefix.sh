@@ -12,7 +12,9 @@ if ! command -v wine >/dev/null 2>&1; then
 fi
 prefix=$1
 stamp="$prefix/.zorpa-booted"
-version=$(wine --version)
+# The stamp names the Wine version and this script's settings, so a change of
+# either boots the prefix anew.
+version="$(wine --version) gdi-renderer"
 if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$version" ]; then exit 0; fi
 rm -rf "$prefix" "$prefix.home"
 mkdir -p "$prefix.home"
@@ -23,5 +25,8 @@ wineboot -i >/dev/null 2>&1
 wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
 wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 640x480 /f >/dev/null 2>&1
 wine reg add 'HKCU\Software\Wine\Drivers' /v Audio /d alsa /f >/dev/null 2>&1
+# DirectDraw drawn through GDI: on Xvfb, Wine's OpenGL path renders in
+# software and costs most of a core by itself.
+wine reg add 'HKCU\Software\Wine\Direct3D' /v renderer /d gdi /f >/dev/null 2>&1
 wineserver -w
 echo "$version" > "$stamp"
