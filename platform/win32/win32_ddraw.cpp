@@ -16,6 +16,8 @@ namespace {
 constexpr int kFrameWidth = 640;
 constexpr int kFrameHeight = 480;
 constexpr int kFrameBits = 16;
+// The ordinary window opens at twice the frame's size, as on every host.
+constexpr int kWindowFactor = 2;
 // The cooperative level the game asks for: exclusive full screen, with
 // Ctrl+Alt+Del and mode X allowed.
 constexpr DWORD kExclusiveLevel = DDSCL_FULLSCREEN | DDSCL_ALLOWREBOOT | DDSCL_EXCLUSIVE | DDSCL_ALLOWMODEX;
@@ -108,8 +110,8 @@ bool MakeWindowSurfaces() {
   return true;
 }
 
-// The largest whole factor at which the framed window fits the work area,
-// at least 1.
+// AltEnterWindow: the largest whole factor, up to two, at which the framed
+// window fits the work area, and at least 1.
 int WindowFactor() {
   RECT work = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
@@ -118,7 +120,9 @@ int WindowFactor() {
   const int spareWidth = (work.right - work.left) - (frame.right - frame.left);
   const int spareHeight = (work.bottom - work.top) - (frame.bottom - frame.top);
   int factor = 1;
-  while ((factor + 1) * kFrameWidth <= spareWidth && (factor + 1) * kFrameHeight <= spareHeight) ++factor;
+  while (factor < kWindowFactor && (factor + 1) * kFrameWidth <= spareWidth &&
+         (factor + 1) * kFrameHeight <= spareHeight)
+    ++factor;
   return factor;
 }
 

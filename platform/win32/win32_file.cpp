@@ -79,9 +79,10 @@ void RemoveLeftoverTemporaries(const char* target) {
 // when the game holding it has stopped dead in the middle of its rewrite.
 constexpr DWORD kLockWaitMilliseconds = 5000;
 constexpr DWORD kLockRetryMilliseconds = 2;
-// Windows cannot put a new file in the place of one that is still open, so
-// the lock cannot be held on the table itself across its rewrite: it is held
-// on <table>.lock, which is never replaced and holds nothing.
+// TwoGamesSavingBothKeepTheirEntries: Windows cannot put a new file in the
+// place of one that is still open, so the lock cannot be held on the table
+// itself across its rewrite: it is held on <table>.lock, which is never
+// replaced and holds nothing.
 constexpr const char* kLockSuffix = ".lock";
 
 }  // namespace

@@ -88,8 +88,9 @@ LRESULT CALLBACK GameWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_ACTIVATEAPP:
       if (wParam == FALSE) {
         QueueKind(Win32EventKind::FocusLost);
-        // An exclusive display cannot stay in front of another program: the
-        // window steps aside to the task bar until the player comes back.
+        // AwayGivesWay: an exclusive display cannot stay in front of another
+        // program; the window steps aside to the task bar until the player
+        // comes back.
         if (!IsDirectDrawWindowed() && !IsIconic(window)) ShowWindow(window, SW_MINIMIZE);
       } else {
         if (IsIconic(window)) ShowWindow(window, SW_RESTORE);
@@ -128,6 +129,8 @@ bool OpenWin32Window(const char* className, const char* title) {
   windowClass.style = CS_DBLCLKS;
   windowClass.lpfnWndProc = GameWindowProc;
   windowClass.hInstance = instance;
+  // GameIconOnTheWindow: the executable's own icon, whatever name the game's
+  // class asks for.
   windowClass.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(kIconResource));
   windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
   windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
