@@ -294,6 +294,25 @@ TEST_F(RealWineLargeDesktop, AltEnterWindowShowsTheFrameScaledAndBack) {
   EXPECT_TRUE(real.WaitForExit(20s));
 }
 
+// Without a sound device (no sound card, no ALSA output) DirectSound cannot
+// be created: the game says so in its box and plays on silently.
+TEST_F(RealWine, NoSoundDeviceShowsItsBoxAndTheGamePlaysOnSilent) {
+  fs::remove(home_ / ".asoundrc");
+  ASSERT_TRUE(real.StartCommand({"wine", "zorpa.exe"}, Environment(), real.folder()));
+  std::string windows;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        windows = real.Query({"xwininfo", "-root", "-tree"});
+        return windows.find("\"Error\"") != std::string::npos;
+      },
+      30s))
+      << windows;
+  ASSERT_TRUE(Press("Return"));
+  ASSERT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return ShowsMenu(s); }, 30s)) << "no menu after the box";
+  ASSERT_TRUE(Press("Escape"));
+  EXPECT_TRUE(ExitsWith(0));
+}
+
 // What players download: the zip holds the game's folder with a Windows
 // README and the licence; the installer installs for this user alone, the game starts from
 // its Start-menu shortcut, a reinstall keeps the player's table, and the
