@@ -238,41 +238,42 @@
 
   // --- The steps of the game ---
 
-  // Each wait is a timer; the step after it runs from a message, so that the
-  // next timer is set outside a timer's task and the browser never stretches
-  // a short wait to its nested-timer minimum of 4 ms.
+  // Each wait is a timer. The browser stretches a timer of under 4 ms that is
+  // set from a timer's own task (after a few in a row) to 4 ms, so such a
+  // short wait is set from a message's task instead.
+  const kShortestUnstretchedMs = 4;
   const stepChannel = new MessageChannel();
   let stepTimer = null;
-  let stepQueued = false;
+  let messageQueued = false;
+  let timerAfterMessage = 0;  // the wait the queued message sets, or 0 to take a step
   let waitsForMessage = false;
+  let held = false;  // steps held by the page's own controls (window.zorpa.hold)
   // Steps that need no wait run together, up to this many before the page
   // takes its own events again.
   const kStepsAtOnce = 256;
 
-  function queueStep() {
-    stepTimer = null;
-    if (stepQueued) return;
-    stepQueued = true;
+  function queueMessage(delay) {
+    timerAfterMessage = delay;
+    if (messageQueued) return;
+    messageQueued = true;
     stepChannel.port2.postMessage(0);
   }
 
-  let held = false;  // steps held by the page's own controls (window.zorpa.hold)
-
-  function scheduleStep(delay) {
+  function scheduleStep(delay, fromTimer = false) {
     if (stopped || boxOpen || held) return;
     if (stepTimer !== null) clearTimeout(stepTimer);
     stepTimer = null;
-    if (delay <= 0) queueStep();
-    else stepTimer = setTimeout(queueStep, delay);
+    if (delay <= 0) queueMessage(0);
+    else if (fromTimer && delay < kShortestUnstretchedMs) queueMessage(delay);
+    else stepTimer = setTimeout(onStepTimer, delay);
   }
 
   function wakeForMessage() {
     if (waitsForMessage && stepTimer !== null) scheduleStep(0);
   }
 
-  stepChannel.port1.onmessage = () => {
-    stepQueued = false;
-    if (stopped || boxOpen || held || stepTimer !== null) return;
+  function takeSteps(fromTimer) {
+    if (stopped || boxOpen || held) return;
     let delay = 0;
     for (let step = 0; step < kStepsAtOnce && delay === 0 && !boxOpen; ++step) delay = game._WebAdvance();
     if (delay < 0) {
@@ -282,7 +283,21 @@
     }
     waitsForMessage = game._WebWaitsForMessage() !== 0;
     // A box put up during the step holds the game; closing it takes the next step.
-    if (!boxOpen) scheduleStep(delay);
+    if (!boxOpen) scheduleStep(delay, fromTimer);
+  }
+
+  function onStepTimer() {
+    stepTimer = null;
+    takeSteps(true);
+  }
+
+  stepChannel.port1.onmessage = () => {
+    messageQueued = false;
+    if (stepTimer !== null) return;  // a timer was set since; it takes the step
+    const delay = timerAfterMessage;
+    timerAfterMessage = 0;
+    if (delay > 0) scheduleStep(delay);
+    else takeSteps(false);
   };
 
   document.getElementById('play-again').addEventListener('click', () => window.location.reload());
