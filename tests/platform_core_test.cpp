@@ -1,6 +1,7 @@
-// The rules of the platform calls, proven on the platform core through the
-// headless host: raw events go in as a real host reports them (TakeKeyDown and
-// the others, at the host's next poll), and the test reads what the game would.
+// What the platform calls promise (docs/platform.md), proven on the platform
+// core through the headless host: raw events go in as a real host reports
+// them (TakeKeyDown and the others, at the host's next poll), and the test
+// reads what the game would.
 #include <gtest/gtest.h>
 
 #include <vector>

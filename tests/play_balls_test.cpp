@@ -393,8 +393,8 @@ TEST_F(Balls, CornerContactComesBackWhereTheRuleAsWrittenCreptAcross) {
   EXPECT_EQ(game.balls.y[0], 2);
 }
 
-// CornerContactComesBack keeps what the rules say of every contact: a ball of
-// any speed the rules give, started inside near a top corner, is inside
+// CornerContactComesBack keeps every contact sound: a ball at any velocity a
+// ball is given, started inside near a top corner, is inside
 // (2 <= x <= 630, y >= 2) after every pass. One ball alone, so no other
 // ball's contact gives it the extra step that would hide a fault.
 TEST_F(Balls, CornerContactComesBackEverySubStepStartsInside) {
