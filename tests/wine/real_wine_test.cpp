@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -362,6 +364,42 @@ TEST_F(RealWine, ZipAndInstallerGiveTheGameAndKeepTheTable) {
   EXPECT_FALSE(fs::exists(installed / "gfx"));
   EXPECT_FALSE(fs::exists(installed / "LICENSE.txt"));
   EXPECT_EQ(ReadBytes(installed / "maps" / "scores.file"), players) << "the uninstaller took the table";
+}
+
+// The game players get stands alone: statically linked, it imports only
+// Windows' own DLLs, DirectSoundCreate by its ordinal, and carries its icon
+// and version record.
+TEST(WindowsGame, ImportsOnlyWindowsOwnDllsAndCarriesItsIconAndVersion) {
+  if (!fs::exists(kWindowsGame)) GTEST_SKIP() << kWindowsGame << " is missing: make windows builds it";
+  const fs::path listing = MakeScratchFolder("zorpa-imports") / "imports.txt";
+  const std::string command = "i686-w64-mingw32-objdump -p '" + kWindowsGame + "' > '" + listing.string() + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::string imports = ReadBytes(listing);
+  fs::remove_all(listing.parent_path());
+  std::set<std::string> dlls;
+  for (size_t at = imports.find("DLL Name: "); at != std::string::npos; at = imports.find("DLL Name: ", at + 1)) {
+    std::string name = imports.substr(at + 10, imports.find('\n', at) - at - 10);
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    dlls.insert(name);
+  }
+  const std::set<std::string> windowsOwn = {"ddraw.dll",  "dsound.dll", "gdi32.dll", "kernel32.dll",
+                                            "msvcrt.dll", "user32.dll", "winmm.dll"};
+  EXPECT_EQ(dlls, windowsOwn);
+  const size_t dsound = imports.find("DLL Name: DSOUND.dll");
+  ASSERT_NE(dsound, std::string::npos);
+  EXPECT_NE(imports.substr(dsound, 200).find("80000001"), std::string::npos) << "DirectSoundCreate not by ordinal 1";
+
+  // Resources hold their texts in UTF-16.
+  auto wide = [](const std::string& text) {
+    std::string bytes;
+    for (char c : text) bytes += std::string{c, '\0'};
+    return bytes;
+  };
+  const std::string game = ReadBytes(kWindowsGame);
+  EXPECT_NE(game.find(wide("FileDescription")), std::string::npos);
+  EXPECT_NE(game.find(wide("zorpa 1.0")), std::string::npos) << "no version record";
+  // The icon directory's 256-pixel entry is a PNG.
+  EXPECT_NE(game.find("\x89PNG\r\n"), std::string::npos) << "no icon";
 }
 
 }  // namespace
