@@ -149,6 +149,8 @@ bench: build
 	@if [ -f $(WIN32_BUILD)/zorpa.exe ] && command -v wine >/dev/null; then \
 	  sh tests/wine/make_prefix.sh $(BUILD)/wine-prefix && \
 	  $(BUILD)/bench/zorpa_bench_wine $(BUILD)/zorpa $(WIN32_BUILD)/zorpa.exe 2>/dev/null; \
+	  sh bench/on-private-x.sh 640x480 sh tests/wine/run_in_wine.sh $(BUILD)/wine-prefix \
+	    $(WIN32_BUILD)/bench/zorpa_bench_present.exe 2>/dev/null | tr -d '\r'; \
 	else echo "The Windows game under Wine: make windows first"; fi
 	@$(MAKE) web-bench
 
