@@ -5,8 +5,8 @@
 # (their -posix variants carry std::thread and std::mutex), Wine to run and
 # test the Windows build (32-bit Wine needs the i386 architecture) and NSIS
 # for the installer. "web" names the web build's set: Debian's Emscripten (no
-# network, so none of its downloaded ports), a headless Chromium for the
-# page's tests, and the pinned npm packages that drive it (tests/web).
+# network, so none of its downloaded ports), Chromium to run the page's
+# tests headless, and the pinned npm packages that drive it (tests/web).
 set -e
 need=""
 web=false
@@ -22,7 +22,7 @@ if [ "$*" = windows ]; then
   fi
 elif [ "$*" = web ]; then
   web=true
-  packages="emscripten chromium-headless-shell"
+  packages="emscripten chromium"
   # Any Node.js with npm will do; Debian's npm package is only for a machine
   # that has neither (another Node.js build brings its own npm).
   command -v npm >/dev/null 2>&1 || packages="$packages nodejs npm"

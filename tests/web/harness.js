@@ -44,10 +44,13 @@ function servePage(folder) {
   });
 }
 
-// The browser named by ZORPA_CHROMIUM, else the first Chromium on PATH.
+// The browser named by ZORPA_CHROMIUM, else the first Chromium on PATH. The
+// full browser comes first: its headless shell runs a page's timers at about
+// half their rate once the page holds a pointer lock, which a player's
+// browser does not.
 function findChromium() {
   if (process.env.ZORPA_CHROMIUM) return process.env.ZORPA_CHROMIUM;
-  for (const name of ['chromium-headless-shell', 'chromium', 'chromium-browser']) {
+  for (const name of ['chromium', 'chromium-browser', 'chromium-headless-shell']) {
     for (const dir of (process.env.PATH || '').split(path.delimiter)) {
       const candidate = path.join(dir, name);
       try {
