@@ -42,12 +42,14 @@ inline void CountHeapCall() {
   if (onMainThread != 0) ++mainThreadHeapCalls;
 }
 
+// Set while one of SDL's present calls runs on the main thread.
+bool insidePresent = false;
+
 void NoteFrame() {
   if (frameCount >= kMaxFrames) return;
   frameHeapCalls[frameCount] = mainThreadHeapCalls;
   frameTimes[frameCount++] =
-      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-          .count();
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 void WriteNumbers(const char* variable, const int64_t* times, const uint64_t* counts) {
@@ -74,21 +76,39 @@ __attribute__((destructor)) void WriteTrace() {
 extern "C" void SDL_RenderPresent(void* renderer) {
   static PresentCall next = reinterpret_cast<PresentCall>(dlsym(RTLD_NEXT, "SDL_RenderPresent"));
   NoteFrame();
+  insidePresent = true;
   next(renderer);
+  insidePresent = false;
 }
 
 extern "C" int SDL_UpdateWindowSurface(void* window) {
   using Call = int (*)(void*);
   static Call next = reinterpret_cast<Call>(dlsym(RTLD_NEXT, "SDL_UpdateWindowSurface"));
   NoteFrame();
-  return next(window);
+  insidePresent = true;
+  const int result = next(window);
+  insidePresent = false;
+  return result;
 }
 
 extern "C" int SDL_UpdateWindowSurfaceRects(void* window, const void* rects, int count) {
   using Call = int (*)(void*, const void*, int);
   static Call next = reinterpret_cast<Call>(dlsym(RTLD_NEXT, "SDL_UpdateWindowSurfaceRects"));
   NoteFrame();
-  return next(window, rects, count);
+  insidePresent = true;
+  const int result = next(window, rects, count);
+  insidePresent = false;
+  return result;
+}
+
+// The game's own shared-memory put on X11, which stands for SDL's window
+// surface there; SDL's own puts inside its present calls are not frames again.
+extern "C" int XShmPutImage(void* display, unsigned long drawable, void* gc, void* image, int sourceX, int sourceY,
+                            int targetX, int targetY, unsigned width, unsigned height, int sendEvent) {
+  using Call = int (*)(void*, unsigned long, void*, void*, int, int, int, int, unsigned, unsigned, int);
+  static Call next = reinterpret_cast<Call>(dlsym(RTLD_NEXT, "XShmPutImage"));
+  if (!insidePresent) NoteFrame();
+  return next(display, drawable, gc, image, sourceX, sourceY, targetX, targetY, width, height, sendEvent);
 }
 
 // The heap, counted and passed to the C library's own allocator.

@@ -17,6 +17,7 @@
 #include "platform/host.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/sdl_gl_probe.h"
+#include "platform/sdl/sdl_x11_present.h"
 #include "platform/surface.h"
 
 namespace {
@@ -59,7 +60,8 @@ struct DisplayState {
   int prescaledFactor = 0;
   // The window-surface present.
   bool onSurface = false;
-  SDL_Surface* surface = nullptr;  // as last drawn into; SDL makes a new one when the window's size changes
+  bool onX11 = false;             // into our own shared image rather than SDL's surface
+  const void* surface = nullptr;  // the memory last drawn into; made anew when the window's size changes
   FrameViewport drawnViewport;
   bool wholeWindowStale = true;  // borders to clear and the whole window to send, not just the frame
   std::vector<ScaleTap> columns, rows;
@@ -226,20 +228,52 @@ bool IsPlainXrgb(const SDL_Surface* surface) {
 }
 
 bool OpenSurfaceDisplay() {
-  SDL_Surface* surface = SDL_GetWindowSurface(GameSdlWindow());
-  if (surface == nullptr || !IsPlainXrgb(surface)) return false;
+  display.onX11 = OpenX11Present(GameSdlWindow());
+  if (!display.onX11) {
+    SDL_Surface* surface = SDL_GetWindowSurface(GameSdlWindow());
+    if (surface == nullptr || !IsPlainXrgb(surface)) return false;
+  }
   display.onSurface = true;
   display.surface = nullptr;
   display.wholeWindowStale = true;
   return true;
 }
 
+// Where this frame is drawn: our own shared image on X11, else SDL's window
+// surface; `identity` changes whenever the memory is made anew.
+struct DrawTarget {
+  uint8_t* pixels = nullptr;
+  int pitch = 0;
+  int width = 0;
+  int height = 0;
+  const void* identity = nullptr;
+  SDL_Surface* surface = nullptr;
+};
+
+bool FindDrawTarget(DrawTarget* target) {
+  SDL_Window* window = GameSdlWindow();
+  if (display.onX11) {
+    SDL_GetWindowSize(window, &target->width, &target->height);
+    target->pixels = X11PresentPixels(target->width, target->height, &target->pitch);
+    target->identity = target->pixels;
+    if (target->pixels != nullptr) return true;
+    display.onX11 = false;  // no shared image after all: SDL's surface from now on
+    CloseX11Present();
+  }
+  SDL_Surface* surface = SDL_GetWindowSurface(window);
+  if (surface == nullptr || !IsPlainXrgb(surface)) return false;
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+  *target = DrawTarget{
+      static_cast<uint8_t*>(surface->pixels), surface->pitch, surface->w, surface->h, surface, surface};
+  return true;
+}
+
 void PresentOnSurface(const uint16_t* pixels, int pitchPixels) {
   SDL_Window* window = GameSdlWindow();
-  SDL_Surface* surface = SDL_GetWindowSurface(window);
-  if (surface == nullptr || !IsPlainXrgb(surface)) return;
-  const FrameViewport viewport = FrameViewportIn(surface->w, surface->h);
-  const bool moved = surface != display.surface || viewport.x != display.drawnViewport.x ||
+  DrawTarget drawn;
+  if (!FindDrawTarget(&drawn)) return;
+  const FrameViewport viewport = FrameViewportIn(drawn.width, drawn.height);
+  const bool moved = drawn.identity != display.surface || viewport.x != display.drawnViewport.x ||
                      viewport.y != display.drawnViewport.y || viewport.width != display.drawnViewport.width ||
                      viewport.height != display.drawnViewport.height;
   const bool whole = viewport.width % kScreenWidth == 0 && viewport.height % kScreenHeight == 0 &&
@@ -252,20 +286,23 @@ void PresentOnSurface(const uint16_t* pixels, int pitchPixels) {
     display.rowAbove.resize(static_cast<size_t>(viewport.width));
     display.rowBelow.resize(static_cast<size_t>(viewport.width));
   }
-  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
   const bool clear = moved || display.wholeWindowStale;
-  if (clear) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-  uint8_t* target = static_cast<uint8_t*>(surface->pixels) + static_cast<size_t>(viewport.y) * surface->pitch +
+  if (clear)
+    for (int y = 0; y < drawn.height; ++y)
+      std::memset(drawn.pixels + static_cast<size_t>(y) * drawn.pitch, 0,
+                  static_cast<size_t>(drawn.width) * sizeof(uint32_t));
+  uint8_t* target = drawn.pixels + static_cast<size_t>(viewport.y) * drawn.pitch +
                     static_cast<size_t>(viewport.x) * sizeof(uint32_t);
-  if (whole) DrawWholeFrame(pixels, pitchPixels, viewport.width / kScreenWidth, target, surface->pitch);
-  else DrawFilteredFrame(pixels, pitchPixels, target, surface->pitch);
-  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  display.surface = surface;
+  if (whole) DrawWholeFrame(pixels, pitchPixels, viewport.width / kScreenWidth, target, drawn.pitch);
+  else DrawFilteredFrame(pixels, pitchPixels, target, drawn.pitch);
+  if (drawn.surface != nullptr && SDL_MUSTLOCK(drawn.surface)) SDL_UnlockSurface(drawn.surface);
+  display.surface = drawn.identity;
   display.drawnViewport = viewport;
   display.wholeWindowStale = false;
   // Only the frame changes from one frame to the next; the borders stay black.
-  const SDL_Rect frame{viewport.x, viewport.y, viewport.width, viewport.height};
-  if (clear) SDL_UpdateWindowSurface(window);
+  const SDL_Rect frame = clear ? SDL_Rect{0, 0, drawn.width, drawn.height}
+                               : SDL_Rect{viewport.x, viewport.y, viewport.width, viewport.height};
+  if (drawn.surface == nullptr) ShowX11Present(frame.x, frame.y, frame.w, frame.h);
   else SDL_UpdateWindowSurfaceRects(window, &frame, 1);
 }
 
@@ -358,7 +395,8 @@ void PresentSdlFrame(const uint16_t* pixels, int width, int height, int pitchPix
 
 void CloseSdlDisplay() {
   if (display.onSurface) {
-    display.onSurface = false;
+    if (display.onX11) CloseX11Present();
+    display.onSurface = display.onX11 = false;
     display.surface = nullptr;
     return;
   }
