@@ -24,6 +24,30 @@ async function processCpu(session) {
   return byType;
 }
 
+// Frame intervals and CPU while the page shows one screen for `seconds`.
+async function measure(page, session, screen, seconds) {
+  const cpuBefore = await processCpu(session);
+  const framesBefore = await page.evaluate(() => window.zorpa.framesShown());
+  const wallBefore = Date.now();
+  await page.waitForFunction((until) => Date.now() >= until, { timeout: seconds * 1000 + 10000, polling: 200 },
+                             wallBefore + seconds * 1000);
+  const wall = (Date.now() - wallBefore) / 1000;
+  const cpuAfter = await processCpu(session);
+  const framesShown = (await page.evaluate(() => window.zorpa.framesShown())) - framesBefore;
+  const times = (await page.evaluate(() => window.zorpa.frameTimes())).slice(-framesShown);
+  const intervals = [];
+  for (let i = 1; i < times.length; ++i) intervals.push(times[i] - times[i - 1]);
+  const within = intervals.filter((interval) => interval >= 20 && interval <= 22).length / intervals.length;
+  const late = intervals.filter((interval) => interval > 2 * kFrameMs).length;
+  console.log(`${screen} over ${wall.toFixed(1)} s: ${framesShown} frames, interval median ` +
+              `${median(intervals).toFixed(2)} ms, ${(100 * within).toFixed(1)} % within 20-22 ms, ` +
+              `${late} longer than ${2 * kFrameMs} ms`);
+  const cpu = Object.keys(cpuAfter)
+    .filter((type) => cpuAfter[type] - (cpuBefore[type] || 0) > 0)
+    .map((type) => `${type} ${(100 * (cpuAfter[type] - (cpuBefore[type] || 0)) / wall).toFixed(1)} %`);
+  console.log(`  CPU, share of one core by process: ${cpu.join(', ')}`);
+}
+
 async function main() {
   const folder = path.resolve(process.argv[2]);
   const seconds = Number(process.argv[3] || 10);
@@ -52,25 +76,10 @@ async function main() {
                 `${(firstFrame - kStartUpMs).toFixed(0)} ms beyond the ${kStartUpMs} ms start-up`);
 
     const session = await browser.target().createCDPSession();
-    const cpuBefore = await processCpu(session);
-    const framesBefore = await page.evaluate(() => window.zorpa.framesShown());
-    const wallBefore = Date.now();
-    await page.waitForFunction((until) => Date.now() >= until, { timeout: seconds * 1000 + 10000, polling: 200 },
-                               wallBefore + seconds * 1000);
-    const wall = (Date.now() - wallBefore) / 1000;
-    const cpuAfter = await processCpu(session);
-    const framesShown = (await page.evaluate(() => window.zorpa.framesShown())) - framesBefore;
-    const times = (await page.evaluate(() => window.zorpa.frameTimes())).slice(-framesShown);
-    const intervals = [];
-    for (let i = 1; i < times.length; ++i) intervals.push(times[i] - times[i - 1]);
-    const within = intervals.filter((interval) => interval >= 20 && interval <= 22).length / intervals.length;
-    const late = intervals.filter((interval) => interval > 2 * kFrameMs).length;
-    console.log(`frames on the menu over ${wall.toFixed(1)} s: ${framesShown}, interval median ` +
-                `${median(intervals).toFixed(2)} ms, ${(100 * within).toFixed(1)} % within 20-22 ms, ` +
-                `${late} longer than ${2 * kFrameMs} ms`);
-    const cpu = Object.keys(cpuAfter).map((type) =>
-      `${type} ${(100 * (cpuAfter[type] - (cpuBefore[type] || 0)) / wall).toFixed(1)} %`);
-    console.log(`CPU of one core, by process: ${cpu.join(', ')}`);
+    await measure(page, session, 'menu', seconds);
+    // Play: a new game nobody plays, its balls falling as they will.
+    await page.keyboard.press('KeyN');
+    await measure(page, session, 'play', seconds);
   } finally {
     await browser.close();
     served.server.close();
