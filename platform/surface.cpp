@@ -209,6 +209,9 @@ bool MakeSpans(Surface* surface) {
 
 // Pixels of a row per span below which a row is copied by comparing instead.
 constexpr int kShortestSpanWorthCopying = 16;
+// Blits from pictures with at most this many spans a row, on average, walk
+// the spans rather than the rows.
+constexpr size_t kMostSpansPerRowWalkedThrough = 4;
 // Keyed blits narrower than this (a letter from its sheet) compare every
 // pixel: a row or two of vector blocks costs less than finding the spans.
 constexpr int kNarrowestSpanCopy = 32;
@@ -219,21 +222,20 @@ constexpr int kNarrowestSpanCopy = 32;
 void CopySpans(Surface* dst, const Rect& d, const Surface* src, const Rect& s) {
   const int rows = d.bottom - d.top;
   const OpaqueSpan* spans = src->spans.data();
-  if (s.left == 0 && s.right == src->width) {
-    // Whole rows (the backdrops, the logo): one pass over their spans, with
-    // nothing to clip and no row without a span visited.
-    const size_t count = src->spanRows[s.bottom] - src->spanRows[s.top];
-    if (count * kShortestSpanWorthCopying > static_cast<size_t>(rows) * static_cast<size_t>(src->width)) {
-      CopyKeyed(dst, d, src, s, src->colorKey);
-      return;
-    }
-    uint16_t* out = dst->pixels.data() + (static_cast<ptrdiff_t>(d.top) - s.top) * dst->width + d.left;
+  const size_t count = src->spanRows[s.bottom] - src->spanRows[s.top];
+  if (count <= static_cast<size_t>(rows) * kMostSpansPerRowWalkedThrough) {
+    // Few spans (the backdrops, nearly all key): one pass over every span of
+    // the rows, each clipped to the rectangle, with no row visited for itself.
+    uint16_t* out = dst->pixels.data() + (static_cast<ptrdiff_t>(d.top) - s.top) * dst->width + d.left - s.left;
     const uint16_t* in = src->pixels.data();
     const OpaqueSpan* const end = spans + src->spanRows[s.bottom];
     for (const OpaqueSpan* span = spans + src->spanRows[s.top]; span != end; ++span) {
+      const int from = std::max<int>(span->start, s.left);
+      const int to = std::min<int>(span->end, s.right);
+      if (from >= to) continue;
       const size_t at = static_cast<size_t>(span->row);
-      std::memcpy(out + at * dst->width + span->start, in + at * src->width + span->start,
-                  static_cast<size_t>(span->end - span->start) * sizeof(uint16_t));
+      std::memcpy(out + at * dst->width + from, in + at * src->width + from,
+                  static_cast<size_t>(to - from) * sizeof(uint16_t));
     }
     return;
   }

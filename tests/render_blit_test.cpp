@@ -117,26 +117,30 @@ TEST(RenderBlit, RowCopiesMatchReferenceAtEveryWidthAndAlignment) {
   }
 }
 
-// Blits of whole rows go by another path than parts of rows; pictures nearly
-// all key and pictures of short runs are copied by different means again.
-TEST(RenderBlit, KeyedWholeRowsMatchReferenceSparseAndDense) {
-  for (int period : {2, 3, 97}) {
-    SCOPED_TRACE(period);
-    TestSurfaces surfaces;
-    Surface* src = surfaces.Make(64, 6);
-    for (size_t i = 0; i < src->pixels.size(); ++i) src->pixels[i] = i % period == 0 ? static_cast<uint16_t>(i + 1) : 0;
-    KeyBlack(src);
-    Surface* dst = surfaces.MakeFilled(64, 9, kGuard);
-    std::vector<uint16_t> expected = dst->pixels;
-    for (int y = 1; y < 5; ++y) {
-      for (int x = 0; x < 64; ++x) {
-        if (PixelAt(src, x, y) != 0) expected[(y + 2) * 64 + x] = PixelAt(src, x, y);
+// Pictures nearly all key walk their spans, others their rows, and pictures
+// of short runs compare every pixel; whole rows and parts of rows, each
+// against a reference.
+TEST(RenderBlit, KeyedSparseAndDensePicturesMatchReference) {
+  const Rect parts[] = {{0, 1, 64, 5}, {5, 1, 50, 5}, {33, 0, 64, 6}};
+  for (int period : {2, 3, 7, 97}) {
+    for (const Rect& part : parts) {
+      SCOPED_TRACE(::testing::Message() << "period " << period << " from x " << part.left);
+      TestSurfaces surfaces;
+      Surface* src = surfaces.Make(64, 6);
+      for (size_t i = 0; i < src->pixels.size(); ++i) {
+        src->pixels[i] = i % period == 0 ? static_cast<uint16_t>(i + 1) : 0;
       }
+      KeyBlack(src);
+      Surface* dst = surfaces.MakeFilled(70, 9, kGuard);
+      std::vector<uint16_t> expected = dst->pixels;
+      for (int y = part.top; y < part.bottom; ++y) {
+        for (int x = part.left; x < part.right; ++x) {
+          if (PixelAt(src, x, y) != 0) expected[(y - part.top + 2) * 70 + x - part.left + 3] = PixelAt(src, x, y);
+        }
+      }
+      ASSERT_EQ(BltFast(dst, 3, 2, src, &part, DDBLTFAST_SRCCOLORKEY), DD_OK);
+      EXPECT_EQ(dst->pixels, expected);
     }
-    const Rect rows{0, 1, 64, 5};
-    const Rect to{0, 3, 64, 7};
-    ASSERT_EQ(Blt(dst, &to, src, &rows, DDBLT_KEYSRC), DD_OK);
-    EXPECT_EQ(dst->pixels, expected);
   }
 }
 
