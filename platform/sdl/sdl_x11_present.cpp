@@ -20,6 +20,8 @@ struct SharedImage {
   GC gc = nullptr;
   XShmSegmentInfo segment{};
   XImage* image = nullptr;
+  Visual* visual = nullptr;  // the window's own, which the image must match
+  int depth = 0;
 };
 
 SharedImage shared;
@@ -41,9 +43,8 @@ void ForgetImage() {
 }
 
 bool MakeImage(int width, int height) {
-  Visual* visual = DefaultVisual(shared.display, DefaultScreen(shared.display));
-  const int depth = DefaultDepth(shared.display, DefaultScreen(shared.display));
-  XImage* image = XShmCreateImage(shared.display, visual, depth, ZPixmap, nullptr, &shared.segment, width, height);
+  XImage* image = XShmCreateImage(shared.display, shared.visual, static_cast<unsigned>(shared.depth), ZPixmap, nullptr,
+                                  &shared.segment, static_cast<unsigned>(width), static_cast<unsigned>(height));
   if (image == nullptr) return false;
   // Our pixels are 32-bit 0xAARRGGBB words.
   if (image->bits_per_pixel != 32 || image->red_mask != 0xFF0000 || image->green_mask != 0xFF00 ||
@@ -85,7 +86,11 @@ bool OpenX11Present(SDL_Window* window) {
   if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
   shared.display = info.info.x11.display;
   shared.window = info.info.x11.window;
-  if (!XShmQueryExtension(shared.display)) return false;
+  XWindowAttributes attributes;
+  if (!XShmQueryExtension(shared.display) || XGetWindowAttributes(shared.display, shared.window, &attributes) == 0)
+    return false;
+  shared.visual = attributes.visual;
+  shared.depth = attributes.depth;
   shared.gc = XCreateGC(shared.display, shared.window, 0, nullptr);
   return shared.gc != nullptr;
 }
