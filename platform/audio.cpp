@@ -26,11 +26,17 @@ struct SoundBuffer {
   // Owned by the mixer.
   uint32_t position = 0;
   bool playing = false;
+  // With the host's voices: this buffer's voice (null once the device is
+  // released), and whether it holds the bytes converted to the mixer's format
+  // because the system refused them as they are.
+  void* voice = nullptr;
+  bool voiceConverted = false;
 };
 
 struct SoundDevice {
   bool open = false;
   AudioGrant grant;
+  const AudioVoices* hostVoices = nullptr;  // null: every buffer is mixed here
   SoundBuffer* voices[kMaxVoices] = {};
   int voiceCount = 0;
 };
@@ -197,6 +203,54 @@ bool IsPlayableSoundFormat(const WaveFormat* format, uint32_t bufferBytes) {
 
 void UseAudioBackend(const AudioBackend* backend) { audioBackend = backend; }
 
+namespace {
+
+// A voice for the buffer in its own format, or else in the mixer's.
+bool MakeVoice(const AudioVoices* voices, SoundBuffer* buffer) {
+  buffer->voice = voices->create(buffer->format, static_cast<uint32_t>(buffer->bytes.size()));
+  if (buffer->voice != nullptr) return true;
+  const uint64_t converted = ConvertedSoundBytes(buffer->format, static_cast<uint32_t>(buffer->bytes.size()), kMixRate,
+                                                 kMixChannels);
+  if (converted == 0 || converted > kMaxConvertedEffectBytes) return false;
+  WaveFormat mixFormat;
+  mixFormat.formatTag = WAVE_FORMAT_PCM;
+  mixFormat.channels = kMixChannels;
+  mixFormat.samplesPerSec = kMixRate;
+  mixFormat.bitsPerSample = static_cast<uint16_t>(kBitsPerByte * sizeof(int16_t));
+  mixFormat.blockAlign = static_cast<uint16_t>(kMixChannels * sizeof(int16_t));
+  mixFormat.avgBytesPerSec = kMixRate * mixFormat.blockAlign;
+  buffer->voice = voices->create(mixFormat, static_cast<uint32_t>(converted));
+  buffer->voiceConverted = buffer->voice != nullptr;
+  buffer->frames = static_cast<uint32_t>(converted / (kMixChannels * sizeof(int16_t)));
+  return buffer->voice != nullptr;
+}
+
+// Unlock with the host's voices: the bytes go to the voice, as they are or
+// converted as it was made for.
+HRESULT FillVoice(const AudioVoices* voices, SoundBuffer* buffer) {
+  bool filled = false;
+  if (!buffer->voiceConverted) {
+    filled = voices->fill(buffer->voice, buffer->bytes.data(), static_cast<uint32_t>(buffer->bytes.size()));
+  } else {
+    std::vector<int16_t> samples;
+    filled = ConvertToOutput(buffer->format, buffer->bytes.data(), buffer->bytes.size(), kMixRate, kMixChannels,
+                             &samples) &&
+             voices->fill(buffer->voice, reinterpret_cast<const uint8_t*>(samples.data()),
+                          static_cast<uint32_t>(samples.size() * sizeof(int16_t)));
+  }
+  if (!filled) return kFail;
+  buffer->committed = true;
+  return kOk;
+}
+
+// The byte position in the voice that the game's byte position stands for.
+uint32_t VoicePosition(const SoundBuffer& buffer) {
+  if (!buffer.voiceConverted) return buffer.bytePosition;
+  return buffer.seekFrame.load(std::memory_order_relaxed) * kMixChannels * sizeof(int16_t);
+}
+
+}  // namespace
+
 HRESULT DirectSoundCreate(SoundDevice** created) {
   if (created == nullptr) return kFail;
   *created = nullptr;
@@ -214,6 +268,7 @@ HRESULT DirectSoundCreate(SoundDevice** created) {
   HoldMixer();
   ResetMixerState();
   device.grant = grant;
+  device.hostVoices = backend->voices;
   device.voiceCount = 0;
   device.open = true;
   FreeMixer();
@@ -235,6 +290,10 @@ HRESULT CreateSoundBuffer(SoundDevice* target, const SoundBufferDesc* desc, Soun
   SoundBuffer* made = allBuffers.back().get();
   made->format = *desc->format;
   made->bytes.assign(desc->bufferBytes, 0);
+  if (target->hostVoices != nullptr && !MakeVoice(target->hostVoices, made)) {
+    allBuffers.pop_back();
+    return kFail;
+  }
   HoldMixer();
   target->voices[target->voiceCount++] = made;
   FreeMixer();
@@ -250,6 +309,7 @@ HRESULT Lock(SoundBuffer* buffer, uint32_t offset, uint32_t bytes, void** region
 
 HRESULT Unlock(SoundBuffer* buffer, void* /*region1*/, uint32_t /*size1*/, void* /*region2*/, uint32_t /*size2*/) {
   if (buffer == nullptr) return kFail;
+  if (buffer->voice != nullptr) return FillVoice(device.hostVoices, buffer);
   std::vector<int16_t> samples;
   if (!ConvertToOutput(buffer->format, buffer->bytes.data(), buffer->bytes.size(), kMixRate, kMixChannels,
                        &samples)) {
@@ -278,13 +338,23 @@ HRESULT SetCurrentPosition(SoundBuffer* buffer, uint32_t position) {
 
 HRESULT Play(SoundBuffer* buffer, uint32_t /*reserved1*/, uint32_t /*priority*/, uint32_t /*flags*/) {
   if (buffer == nullptr) return kFail;
-  buffer->playPending.store(true, std::memory_order_release);
+  if (buffer->voice != nullptr) {
+    if (!device.hostVoices->play(buffer->voice, VoicePosition(*buffer))) return kFail;
+  } else {
+    buffer->playPending.store(true, std::memory_order_release);
+  }
   if (audioBackend != nullptr && audioBackend->played != nullptr) audioBackend->played(buffer, buffer->bytePosition);
   return kOk;
 }
 
 HRESULT Release(SoundDevice* target) {
   if (target == nullptr || !target->open) return kFail;
+  if (target->hostVoices != nullptr) {
+    for (const std::unique_ptr<SoundBuffer>& buffer : allBuffers) {
+      if (buffer->voice != nullptr) target->hostVoices->release(buffer->voice);
+      buffer->voice = nullptr;
+    }
+  }
   HoldMixer();
   // Buffers made on this output are no longer mixed anywhere.
   target->open = false;

@@ -1,7 +1,8 @@
 // The sound device and its effect buffers, and below them the seam to a host's
 // audio output. Buffers, play, restart and mixing are shared code: each buffer
 // is converted once, when the game commits it, to the mixer's own format, and
-// the host's output pulls the mix converted to whatever it was granted.
+// the host's output pulls the mix converted to whatever it was granted. A host
+// whose system mixes effects itself plays each buffer on a voice of its own.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -98,7 +99,25 @@ constexpr uint32_t kMaxOutputChannels = 8;
 
 // A host's audio output, handed to UseAudioBackend before the game creates the
 // sound device. The host only opens an output, pulls mixed frames from it
-// (PullMixedFrames, on whatever thread its output runs) and closes it.
+// (PullMixedFrames, on whatever thread its output runs) and closes it; or,
+// with voices, plays each buffer on one of its own.
+// A host whose system mixes effects itself gives each buffer a voice of its
+// own instead of pulling the shared mix. Every call comes on the game thread,
+// only for a buffer CreateSoundBuffer accepted, while the device is open.
+struct AudioVoices {
+  // CreateSoundBuffer: a voice of `bytes` bytes in `format`; null when the
+  // system refuses it (the buffer is then offered again converted to the
+  // mixer's format, and fails only when that is refused too).
+  void* (*create)(const WaveFormat& format, uint32_t bytes);
+  // Unlock: the voice's whole contents, `bytes` bytes in its format.
+  bool (*fill)(void* voice, const uint8_t* bytes, uint32_t size);
+  // Play: once from this byte position, mixed with the other voices by the
+  // system; a voice already playing starts again from there.
+  bool (*play)(void* voice, uint32_t position);
+  // Release of the device: every voice made on it.
+  void (*release)(void* voice);
+};
+
 struct AudioBackend {
   // DirectSoundCreate: opens the default output, asking for kMixRate and
   // kMixChannels of 16-bit samples, and fills in what it was granted. False
@@ -111,6 +130,9 @@ struct AudioBackend {
   // Told of every Play on the game thread, with the byte position it plays
   // from (the headless host records them for tests). May be null.
   void (*played)(const SoundBuffer* buffer, uint32_t position);
+  // When given, each buffer plays on a voice of its own (AudioVoices) and
+  // nothing is mixed or pulled. May be null.
+  const AudioVoices* voices = nullptr;
 };
 // Kept by pointer; the host's record lives as long as the process. Until a
 // host is given, DirectSoundCreate fails as with no output.

@@ -1,11 +1,9 @@
-// Sound on DirectSound: one device at the normal cooperative level, and one
-// looping secondary buffer that a thread of the host keeps filled a few
-// milliseconds ahead of the play cursor with what the shared mixer gives.
+// Sound on DirectSound: one device at the normal cooperative level and one
+// secondary buffer per effect, in the effect's own format, played once from
+// its start; DirectSound converts each to the device and mixes them.
 // DirectSoundCreate is imported from DSOUND.dll by its ordinal, 1
 // (dsound_ordinal.def.in).
-#include <atomic>
 #include <cstring>
-#include <thread>
 
 #include "platform/win32/win32_native.h"
 // DirectSound's header builds on <windows.h> and <mmsystem.h>.
@@ -13,121 +11,79 @@
 
 namespace {
 
-// The buffer holds this many blocks of this length; the thread keeps at most
-// kBlocksAhead of them written ahead of the play cursor, so an effect starts
-// within about that long of its Play, and a late wake-up of the thread still
-// finds sound to play.
-constexpr DWORD kBlockMs = 10;
-constexpr DWORD kBlocks = 10;
-constexpr DWORD kBlocksAhead = 4;
-constexpr WORD kBitsPerSample = 16;
+LPDIRECTSOUND device = nullptr;
 
-struct SoundState {
-  LPDIRECTSOUND device = nullptr;
-  LPDIRECTSOUNDBUFFER stream = nullptr;
-  Win32MixFrames mix = nullptr;
-  std::thread feeder;
-  std::atomic<bool> stopping{false};
-  DWORD bufferBytes = 0;
-  DWORD blockBytes = 0;
-  DWORD written = 0;  // where the next write goes, in bytes
-  WORD frameBytes = 0;
-};
-
-SoundState sound;
-
-void WriteRegion(void* region, DWORD bytes) {
-  if (region != nullptr && bytes > 0) sound.mix(static_cast<int16_t*>(region), bytes / sizeof(int16_t));
-}
-
-// Writes up to kBlocksAhead blocks ahead of the play cursor, and no further:
-// the bytes between the play and write cursors are DirectSound's.
-void FillAhead() {
-  DWORD play = 0, safe = 0;
-  if (sound.stream->GetCurrentPosition(&play, &safe) != DS_OK) return;
-  const DWORD ahead = (sound.written + sound.bufferBytes - play) % sound.bufferBytes;
-  const DWORD wanted = kBlocksAhead * sound.blockBytes;
-  // A write cursor that fell behind the play cursor (a long stall) starts
-  // again just past DirectSound's own part.
-  const DWORD owned = (safe + sound.bufferBytes - play) % sound.bufferBytes;
-  if (ahead < owned || ahead > wanted + sound.blockBytes) sound.written = safe;
-  const DWORD now = (sound.written + sound.bufferBytes - play) % sound.bufferBytes;
-  if (now >= wanted) return;
-  DWORD bytes = (wanted - now) / sound.frameBytes * sound.frameBytes;
+// Copies `size` bytes into the buffer from `offset`, through the one or two
+// regions DirectSound hands out.
+bool WriteBuffer(LPDIRECTSOUNDBUFFER buffer, DWORD offset, const void* bytes, DWORD size, bool silence) {
   void *first = nullptr, *second = nullptr;
   DWORD firstBytes = 0, secondBytes = 0;
-  if (bytes == 0 || sound.stream->Lock(sound.written, bytes, &first, &firstBytes, &second, &secondBytes, 0) != DS_OK)
-    return;
-  WriteRegion(first, firstBytes);
-  WriteRegion(second, secondBytes);
-  sound.stream->Unlock(first, firstBytes, second, secondBytes);
-  sound.written = (sound.written + firstBytes + secondBytes) % sound.bufferBytes;
-}
-
-void FeedStream() {
-  while (!sound.stopping.load(std::memory_order_acquire)) {
-    FillAhead();
-    Sleep(kBlockMs / 2);
+  if (buffer->Lock(offset, size, &first, &firstBytes, &second, &secondBytes, 0) != DS_OK) return false;
+  if (silence) {
+    std::memset(first, static_cast<const uint8_t*>(bytes)[0], firstBytes);
+    if (second != nullptr) std::memset(second, static_cast<const uint8_t*>(bytes)[0], secondBytes);
+  } else {
+    std::memcpy(first, bytes, firstBytes < size ? firstBytes : size);
+    if (second != nullptr && size > firstBytes)
+      std::memcpy(second, static_cast<const uint8_t*>(bytes) + firstBytes, secondBytes);
   }
+  return buffer->Unlock(first, firstBytes, second, secondBytes) == DS_OK;
 }
 
 }  // namespace
 
-bool OpenDirectSoundStream(uint32_t rate, uint32_t channels, Win32MixFrames mix) {
-  if (sound.device != nullptr || mix == nullptr) return sound.device != nullptr;
-  if (DirectSoundCreate(nullptr, &sound.device, nullptr) != DS_OK) {
-    sound.device = nullptr;
+bool OpenDirectSoundDevice() {
+  if (device != nullptr) return true;
+  if (DirectSoundCreate(nullptr, &device, nullptr) != DS_OK) {
+    device = nullptr;
     return false;
   }
   HWND window = GameWin32Window() != nullptr ? GameWin32Window() : GetDesktopWindow();
-  WAVEFORMATEX format = {};
-  format.wFormatTag = WAVE_FORMAT_PCM;
-  format.nChannels = static_cast<WORD>(channels);
-  format.nSamplesPerSec = rate;
-  format.wBitsPerSample = kBitsPerSample;
-  format.nBlockAlign = static_cast<WORD>(channels * kBitsPerSample / 8);
-  format.nAvgBytesPerSec = rate * format.nBlockAlign;
-  sound.frameBytes = format.nBlockAlign;
-  sound.blockBytes = rate * kBlockMs / 1000 * format.nBlockAlign;
-  sound.bufferBytes = kBlocks * sound.blockBytes;
-  DSBUFFERDESC desc = {};
-  desc.dwSize = sizeof desc;
-  // No focus flag: as for every effect of the game, the sound is the window's
-  // and falls silent while another program has the keyboard.
-  desc.dwFlags = DSBCAPS_CTRLVOLUME | DSBCAPS_GETCURRENTPOSITION2;
-  desc.dwBufferBytes = sound.bufferBytes;
-  desc.lpwfxFormat = &format;
-  if (sound.device->SetCooperativeLevel(window, DSSCL_NORMAL) != DS_OK ||
-      sound.device->CreateSoundBuffer(&desc, &sound.stream, nullptr) != DS_OK) {
-    if (sound.stream != nullptr) sound.stream->Release();
-    sound.stream = nullptr;
-    sound.device->Release();
-    sound.device = nullptr;
+  if (device->SetCooperativeLevel(window, DSSCL_NORMAL) != DS_OK) {
+    device->Release();
+    device = nullptr;
     return false;
   }
-  // The whole buffer starts silent; the mixer gives silence until the game's
-  // device is open.
-  void* region = nullptr;
-  DWORD bytes = 0;
-  if (sound.stream->Lock(0, sound.bufferBytes, &region, &bytes, nullptr, nullptr, 0) == DS_OK) {
-    std::memset(region, 0, bytes);
-    sound.stream->Unlock(region, bytes, nullptr, 0);
-  }
-  sound.mix = mix;
-  sound.written = 0;
-  sound.stopping.store(false, std::memory_order_release);
-  sound.stream->Play(0, 0, DSBPLAY_LOOPING);
-  sound.feeder = std::thread(FeedStream);
   return true;
 }
 
-void CloseDirectSoundStream() {
-  if (sound.device == nullptr) return;
-  sound.stopping.store(true, std::memory_order_release);
-  if (sound.feeder.joinable()) sound.feeder.join();
-  sound.stream->Stop();
-  sound.stream->Release();
-  sound.stream = nullptr;
-  sound.device->Release();
-  sound.device = nullptr;
+void* MakeDirectSoundBuffer(const Win32SoundFormat& format, uint32_t bytes) {
+  if (device == nullptr || bytes == 0) return nullptr;
+  WAVEFORMATEX wave = {};
+  wave.wFormatTag = format.tag;
+  wave.nChannels = format.channels;
+  wave.nSamplesPerSec = format.rate;
+  wave.nAvgBytesPerSec = format.bytesPerSecond;
+  wave.nBlockAlign = format.blockAlign;
+  wave.wBitsPerSample = format.bitsPerSample;
+  DSBUFFERDESC desc = {};
+  desc.dwSize = sizeof desc;
+  // No focus flag: the effects are the window's and fall silent while another
+  // program has the keyboard.
+  desc.dwFlags = DSBCAPS_CTRLVOLUME;
+  desc.dwBufferBytes = bytes;
+  desc.lpwfxFormat = &wave;
+  LPDIRECTSOUNDBUFFER buffer = nullptr;
+  if (device->CreateSoundBuffer(&desc, &buffer, nullptr) != DS_OK) return nullptr;
+  // Silent until filled: 8-bit samples are unsigned, their silence is 128.
+  const uint8_t silence = format.bitsPerSample == 8 ? 0x80 : 0;
+  WriteBuffer(buffer, 0, &silence, bytes, true);
+  return buffer;
+}
+
+bool FillDirectSoundBuffer(void* buffer, const uint8_t* bytes, uint32_t size) {
+  return WriteBuffer(static_cast<LPDIRECTSOUNDBUFFER>(buffer), 0, bytes, size, false);
+}
+
+bool PlayDirectSoundBuffer(void* buffer, uint32_t position) {
+  auto* sound = static_cast<LPDIRECTSOUNDBUFFER>(buffer);
+  return sound->SetCurrentPosition(position) == DS_OK && sound->Play(0, 0, 0) == DS_OK;
+}
+
+void ReleaseDirectSoundBuffer(void* buffer) { static_cast<LPDIRECTSOUNDBUFFER>(buffer)->Release(); }
+
+void CloseDirectSoundDevice() {
+  if (device == nullptr) return;
+  device->Release();
+  device = nullptr;
 }

@@ -42,16 +42,30 @@ void CloseWin32Display() { CloseDirectDrawScreen(); }
 
 constexpr DisplayBackend kWin32Display = {OpenWin32Display, PresentWin32Frame, CloseWin32Display};
 
-// The mixer's own format goes out as it is; DirectSound converts it to the
-// device.
+// DirectSound mixes the effects itself: the grant is never pulled from.
 bool OpenWin32Audio(AudioGrant* granted) {
-  if (!OpenDirectSoundStream(kMixRate, kMixChannels, PullMixedFrames)) return false;
+  if (!OpenDirectSoundDevice()) return false;
   granted->rate = kMixRate;
   granted->channels = kMixChannels;
   return true;
 }
 
-constexpr AudioBackend kWin32Audio = {OpenWin32Audio, CloseDirectSoundStream, nullptr};
+void* MakeWin32Voice(const WaveFormat& format, uint32_t bytes) {
+  Win32SoundFormat wave;
+  wave.tag = format.formatTag;
+  wave.channels = format.channels;
+  wave.rate = format.samplesPerSec;
+  wave.bitsPerSample = format.bitsPerSample;
+  // From the samples themselves, as the rest of the sound code reads them: a
+  // file's own block and rate fields may disagree with them.
+  wave.blockAlign = static_cast<uint16_t>(format.channels * format.bitsPerSample / 8);
+  wave.bytesPerSecond = format.samplesPerSec * wave.blockAlign;
+  return MakeDirectSoundBuffer(wave, bytes);
+}
+
+constexpr AudioVoices kWin32Voices = {MakeWin32Voice, FillDirectSoundBuffer, PlayDirectSoundBuffer,
+                                      ReleaseDirectSoundBuffer};
+constexpr AudioBackend kWin32Audio = {OpenWin32Audio, CloseDirectSoundDevice, nullptr, &kWin32Voices};
 
 void HandOn(const Win32Event& event) {
   switch (event.kind) {

@@ -101,15 +101,26 @@ void CloseDirectDrawScreen();
 
 // --- Sound (win32_dsound.cpp) ---
 
-// Fills `samples` 16-bit values, interleaved in the stream's channels; called
-// on the stream's own thread.
-using Win32MixFrames = void (*)(int16_t* out, size_t samples);
+// An effect's wave format, as the game's WAVE file gives it.
+struct Win32SoundFormat {
+  uint16_t tag = 0;
+  uint16_t channels = 0;
+  uint32_t rate = 0;
+  uint32_t bytesPerSecond = 0;
+  uint16_t blockAlign = 0;
+  uint16_t bitsPerSample = 0;
+};
 
-// The default DirectSound device at the normal cooperative level for the game's
-// window, playing a stream of 16-bit samples at that rate and channels that
-// `mix` fills from a thread of its own; false when there is no device or the
-// stream is refused.
-bool OpenDirectSoundStream(uint32_t rate, uint32_t channels, Win32MixFrames mix);
-// Stops the stream and its thread, and frees the device; once it returns,
-// `mix` is not called again.
-void CloseDirectSoundStream();
+// The default DirectSound device at the normal cooperative level for the
+// game's window; false when there is none.
+bool OpenDirectSoundDevice();
+// A secondary buffer of `bytes` bytes in `format`, silent; null when the
+// device refuses it.
+void* MakeDirectSoundBuffer(const Win32SoundFormat& format, uint32_t bytes);
+// Writes the buffer's whole contents from its start.
+bool FillDirectSoundBuffer(void* buffer, const uint8_t* bytes, uint32_t size);
+// Plays the buffer once from `position`; one already playing starts again.
+bool PlayDirectSoundBuffer(void* buffer, uint32_t position);
+void ReleaseDirectSoundBuffer(void* buffer);
+// Frees the device; its buffers must be released first.
+void CloseDirectSoundDevice();

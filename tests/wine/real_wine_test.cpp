@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -26,6 +28,7 @@ namespace {
 
 const std::string kWindowsGame = ZORPA_WINDOWS_BUILD "/zorpa.exe";
 const std::string kSwitchAway = ZORPA_WINDOWS_BUILD "/tests/switch_away.exe";
+const std::string kVoicesProbe = ZORPA_WINDOWS_BUILD "/tests/voices_probe.exe";
 const std::string kZip = ZORPA_WINDOWS_BUILD "/zorpa-1.0-win32.zip";
 const std::string kSetup = ZORPA_WINDOWS_BUILD "/zorpa-1.0-setup.exe";
 
@@ -294,6 +297,48 @@ TEST_F(RealWineLargeDesktop, AltEnterWindowShowsTheFrameScaledAndBack) {
   EXPECT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return ShowsMenu(s); }, 20s));
   ASSERT_TRUE(Press("Escape"));
   EXPECT_TRUE(real.WaitForExit(20s));
+}
+
+// Two effects, the second started while the first plays (voices_probe.cpp:
+// steady levels 4000 and 8000 of 32768), are both heard, and for a while
+// summed, in what Wine's ALSA driver wrote: each has a buffer of its own,
+// mixed by DirectSound, and neither cuts the other off.
+TEST_F(RealWine, TwoEffectsAtOnceAreHeardMixed) {
+  fs::copy_file(kVoicesProbe, scratch_ / "voices_probe.exe");
+  ASSERT_TRUE(RunWine({(scratch_ / "voices_probe.exe").string()}));
+  const std::string audio = ReadBytes(SoundFile());
+  constexpr size_t kHeaderBytes = 44;
+  ASSERT_GT(audio.size(), kHeaderBytes);
+  uint16_t channels = 0, bits = 0;
+  uint32_t rate = 0;
+  std::memcpy(&channels, audio.data() + 22, sizeof channels);
+  std::memcpy(&rate, audio.data() + 24, sizeof rate);
+  std::memcpy(&bits, audio.data() + 34, sizeof bits);
+  ASSERT_TRUE(bits == 16 || bits == 32) << bits;
+  ASSERT_GT(channels, 0);
+  // Wine hands ALSA 32-bit samples as floats, whatever the file's header says.
+  auto level = [&](size_t at) {
+    if (bits == 16) {
+      int16_t sample = 0;
+      std::memcpy(&sample, audio.data() + at, sizeof sample);
+      return sample / 32768.0;
+    }
+    float sample = 0;
+    std::memcpy(&sample, audio.data() + at, sizeof sample);
+    return static_cast<double>(sample);
+  };
+  const size_t frameBytes = size_t{channels} * bits / 8;
+  size_t first = 0, second = 0, both = 0;
+  for (size_t at = kHeaderBytes; at + frameBytes <= audio.size(); at += frameBytes) {
+    const double heard = level(at) * 32768.0;
+    if (std::abs(heard - 4000) < 40) ++first;
+    if (std::abs(heard - 8000) < 80) ++second;
+    if (std::abs(heard - 12000) < 120) ++both;
+  }
+  const size_t tenMs = rate / 100;
+  EXPECT_GT(first, tenMs) << "the first effect is not heard alone";
+  EXPECT_GT(second, tenMs) << "the second effect is not heard alone";
+  EXPECT_GT(both, tenMs) << "the two effects are never heard together";
 }
 
 // Without a sound device (no sound card, no ALSA output) DirectSound cannot
