@@ -183,14 +183,7 @@ TEST_F(RealDisplay, DisplayLostWhileAwayMakesNoFrameUntilTheWindowIsBack) {
 TEST_F(RealDisplay, ShortTapCountsHelpShowsTheBallPicturesAndSpaceReturns) {
   StartAndWaitForMenu();
   ASSERT_TRUE(real.Xdotool({"key", "h"}));
-  const int places[][2] = {{262, 165}, {272, 165}, {262, 175}, {272, 175}, {282, 175}, {292, 175}, {302, 175}};
-  ASSERT_TRUE(real.WaitForScreen(
-      [&](const Screenshot& s) {
-        for (const auto& p : places)
-          if (!Shows(s, ball, p[0], p[1], false)) return false;
-        return true;
-      },
-      10s))
+  ASSERT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return ShowsHelpBalls(s, ball); }, 10s))
       << "no help screen with its balls";
   ASSERT_TRUE(real.Xdotool({"key", "space"}));
   EXPECT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return ShowsMenu(s); }, 10s));

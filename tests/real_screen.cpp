@@ -46,6 +46,13 @@ bool Shows(const Screenshot& shot, const Picture& picture, int left, int top, bo
   return compared > 0 && matched == compared;
 }
 
+bool ShowsHelpBalls(const Screenshot& shot, const Picture& ball) {
+  const int places[][2] = {{262, 165}, {272, 165}, {262, 175}, {272, 175}, {282, 175}, {292, 175}, {302, 175}};
+  for (const auto& p : places)
+    if (!Shows(shot, ball, p[0], p[1], false)) return false;
+  return true;
+}
+
 bool ShowsText(const Screenshot& shot, const Picture& letters, const std::string& text, int left, int top) {
   int compared = 0, matched = 0;
   for (size_t i = 0; i < text.size(); ++i) {

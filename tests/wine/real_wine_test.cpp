@@ -105,6 +105,15 @@ class RealWineOn : public ::testing::Test {
     std::this_thread::sleep_for(80ms);
     return real.Xdotool({"keyup", key});
   }
+  // The game's "Error" box is up; on failure `windows` holds what was.
+  bool WaitForErrorBox(std::string* windows) {
+    return WaitFor(
+        [&] {
+          *windows = real.Query({"xwininfo", "-root", "-tree"});
+          return windows->find("\"Error\"") != std::string::npos;
+        },
+        30s);
+  }
   bool ExitsWith(int expected) {
     int status = -1;
     return real.WaitForExit(20s, &status) && WIFEXITED(status) && WEXITSTATUS(status) == expected;
@@ -145,14 +154,7 @@ TEST_F(RealWine, MenuHelpPicturesPixelForPixelAndEscapeEndsWithStatusZero) {
   StartAndWaitForMenu();
   EXPECT_EQ(real.WindowName(), "zorpa 1.0");
   ASSERT_TRUE(Press("h"));
-  const int places[][2] = {{262, 165}, {272, 165}, {262, 175}, {272, 175}, {282, 175}, {292, 175}, {302, 175}};
-  ASSERT_TRUE(real.WaitForScreen(
-      [&](const Screenshot& s) {
-        for (const auto& p : places)
-          if (!Shows(s, ball, p[0], p[1], false)) return false;
-        return true;
-      },
-      10s))
+  ASSERT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return ShowsHelpBalls(s, ball); }, 10s))
       << "no help screen with its balls";
   ASSERT_TRUE(Press("space"));
   ASSERT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return ShowsMenu(s); }, 10s));
@@ -261,13 +263,7 @@ TEST_F(RealWine, MissingLevelMapShowsItsBoxAndReturnEndsTheGame) {
   fs::remove(fs::path(real.folder()) / "maps" / "1.map");
   ASSERT_TRUE(real.StartCommand({"wine", "zorpa.exe"}, Environment(), real.folder()));
   std::string windows;
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        windows = real.Query({"xwininfo", "-root", "-tree"});
-        return windows.find("\"Error\"") != std::string::npos;
-      },
-      30s))
-      << windows;
+  ASSERT_TRUE(WaitForErrorBox(&windows)) << windows;
   ASSERT_TRUE(Press("Return"));
   EXPECT_TRUE(ExitsWith(0));
 }
@@ -347,13 +343,7 @@ TEST_F(RealWine, NoSoundDeviceShowsItsBoxAndTheGamePlaysOnSilent) {
   fs::remove(home_ / ".asoundrc");
   ASSERT_TRUE(real.StartCommand({"wine", "zorpa.exe"}, Environment(), real.folder()));
   std::string windows;
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        windows = real.Query({"xwininfo", "-root", "-tree"});
-        return windows.find("\"Error\"") != std::string::npos;
-      },
-      30s))
-      << windows;
+  ASSERT_TRUE(WaitForErrorBox(&windows)) << windows;
   ASSERT_TRUE(Press("Return"));
   ASSERT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return ShowsMenu(s); }, 30s)) << "no menu after the box";
   ASSERT_TRUE(Press("Escape"));
