@@ -162,8 +162,7 @@ uint32_t SourceFrameBytes(const WaveFormat& format) {
 }
 
 bool IsGrantPlayable(const AudioGrant& grant) {
-  return grant.rate >= 1 && grant.rate <= kMaxOutputRate && grant.channels >= 1 &&
-         grant.channels <= kMaxOutputChannels;
+  return grant.rate >= 1 && grant.rate <= kMaxOutputRate && grant.channels >= 1 && grant.channels <= kMaxOutputChannels;
 }
 
 // One region, straight into the buffer's own bytes.
@@ -179,6 +178,17 @@ HRESULT LockBufferBytes(std::vector<uint8_t>* bytes, uint32_t offset, uint32_t c
 }
 
 }  // namespace
+
+WaveFormat PcmFormat(uint16_t channels, uint32_t samplesPerSec, uint16_t bitsPerSample) {
+  WaveFormat format;
+  format.formatTag = WAVE_FORMAT_PCM;
+  format.channels = channels;
+  format.samplesPerSec = samplesPerSec;
+  format.bitsPerSample = bitsPerSample;
+  format.blockAlign = static_cast<uint16_t>(channels * bitsPerSample / kBitsPerByte);
+  format.avgBytesPerSec = samplesPerSec * format.blockAlign;
+  return format;
+}
 
 uint64_t ConvertedSoundBytes(const WaveFormat& format, uint32_t bufferBytes, uint32_t outputRate,
                              uint32_t outputChannels) {
@@ -212,13 +222,7 @@ bool MakeVoice(const AudioVoices* voices, SoundBuffer* buffer) {
   const uint64_t converted = ConvertedSoundBytes(buffer->format, static_cast<uint32_t>(buffer->bytes.size()), kMixRate,
                                                  kMixChannels);
   if (converted == 0 || converted > kMaxConvertedEffectBytes) return false;
-  WaveFormat mixFormat;
-  mixFormat.formatTag = WAVE_FORMAT_PCM;
-  mixFormat.channels = kMixChannels;
-  mixFormat.samplesPerSec = kMixRate;
-  mixFormat.bitsPerSample = static_cast<uint16_t>(kBitsPerByte * sizeof(int16_t));
-  mixFormat.blockAlign = static_cast<uint16_t>(kMixChannels * sizeof(int16_t));
-  mixFormat.avgBytesPerSec = kMixRate * mixFormat.blockAlign;
+  const WaveFormat mixFormat = PcmFormat(kMixChannels, kMixRate, static_cast<uint16_t>(kBitsPerByte * sizeof(int16_t)));
   buffer->voice = voices->create(mixFormat, static_cast<uint32_t>(converted));
   buffer->voiceConverted = buffer->voice != nullptr;
   buffer->frames = static_cast<uint32_t>(converted / (kMixChannels * sizeof(int16_t)));
@@ -311,8 +315,7 @@ HRESULT Unlock(SoundBuffer* buffer, void* /*region1*/, uint32_t /*size1*/, void*
   if (buffer == nullptr) return kFail;
   if (buffer->voice != nullptr) return FillVoice(device.hostVoices, buffer);
   std::vector<int16_t> samples;
-  if (!ConvertToOutput(buffer->format, buffer->bytes.data(), buffer->bytes.size(), kMixRate, kMixChannels,
-                       &samples)) {
+  if (!ConvertToOutput(buffer->format, buffer->bytes.data(), buffer->bytes.size(), kMixRate, kMixChannels, &samples)) {
     return kFail;
   }
   HoldMixer();

@@ -81,6 +81,10 @@ constexpr uint32_t kMaxEffectSeconds = 300;
 constexpr uint64_t kMaxEffectBytes = uint64_t{64} * 1024 * 1024;
 constexpr uint64_t kMaxConvertedEffectBytes = uint64_t{kMaxEffectSeconds} * kMixRate * kMixChannels * sizeof(int16_t);
 
+// The PCM format record of samples of `bitsPerSample` bits in `channels`
+// channels at `samplesPerSec`, its block size and byte rate filled in.
+WaveFormat PcmFormat(uint16_t channels, uint32_t samplesPerSec, uint16_t bitsPerSample);
+
 // The bytes of 16-bit samples that bufferBytes in format become at the
 // output's rate and channels (whole source frames only, rounded up).
 uint64_t ConvertedSoundBytes(const WaveFormat& format, uint32_t bufferBytes, uint32_t outputRate,

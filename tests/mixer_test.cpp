@@ -18,17 +18,6 @@
 
 namespace {
 
-WaveFormat Pcm(uint16_t channels, uint32_t rate, uint16_t bits) {
-  WaveFormat format;
-  format.formatTag = WAVE_FORMAT_PCM;
-  format.channels = channels;
-  format.samplesPerSec = rate;
-  format.blockAlign = static_cast<uint16_t>(channels * bits / 8);
-  format.avgBytesPerSec = rate * format.blockAlign;
-  format.bitsPerSample = bits;
-  return format;
-}
-
 SoundBuffer* MakeBuffer(SoundDevice* device, const WaveFormat& format, const std::vector<int16_t>& samples) {
   SoundBufferDesc desc;
   desc.bufferBytes = static_cast<uint32_t>(samples.size() * sizeof(int16_t));
@@ -67,7 +56,7 @@ class Mixer : public ::testing::Test {
 TEST_F(Mixer, EffectsAddWithSaturationAndARestartBeginsAgain) {
   SoundDevice* device = nullptr;
   ASSERT_EQ(DirectSoundCreate(&device), kOk);
-  const WaveFormat stereo = Pcm(2, kMixRate, 16);
+  const WaveFormat stereo = PcmFormat(2, kMixRate, 16);
   SoundBuffer* first = MakeBuffer(device, stereo, std::vector<int16_t>(1000 * 2, 20000));
   SoundBuffer* second = MakeBuffer(device, stereo, std::vector<int16_t>(300 * 2, 15000));
   ASSERT_NE(first, nullptr);
@@ -99,7 +88,7 @@ TEST_F(Mixer, LongEffectsLoadAtAnyGrant) {
     for (int i = 0; i < 4; ++i) wave.push_back(static_cast<uint8_t>(v >> (8 * i)));
   };
   auto putId = [&](const char* id) { wave.insert(wave.end(), id, id + 4); };
-  const WaveFormat mono = Pcm(1, kMixRate, 16);
+  const WaveFormat mono = PcmFormat(1, kMixRate, 16);
   putId("RIFF");
   put32(4 + 8 + 16 + 8 + kFrames * 2);
   putId("WAVE");

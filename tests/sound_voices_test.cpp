@@ -49,13 +49,8 @@ const AudioVoices kVoices{CreateVoice, FillVoice, PlayVoice, ReleaseVoice};
 const AudioBackend kVoicedBackend{OpenOutput, CloseOutput, nullptr, &kVoices};
 
 WaveFormat Pcm(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits) {
-  WaveFormat format;
+  WaveFormat format = PcmFormat(channels, rate, bits);
   format.formatTag = tag;
-  format.channels = channels;
-  format.samplesPerSec = rate;
-  format.blockAlign = static_cast<uint16_t>(channels * bits / 8);
-  format.avgBytesPerSec = rate * format.blockAlign;
-  format.bitsPerSample = bits;
   return format;
 }
 

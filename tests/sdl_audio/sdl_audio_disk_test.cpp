@@ -53,13 +53,7 @@ SoundDevice* OpenDiskOutput(const std::string& path) {
 }
 
 SoundBuffer* MakeBuffer(SoundDevice* device, uint16_t channels, uint16_t bits, const std::vector<uint8_t>& bytes) {
-  WaveFormat format;
-  format.formatTag = WAVE_FORMAT_PCM;
-  format.channels = channels;
-  format.samplesPerSec = kRate;
-  format.blockAlign = static_cast<uint16_t>(channels * bits / 8);
-  format.avgBytesPerSec = kRate * format.blockAlign;
-  format.bitsPerSample = bits;
+  const WaveFormat format = PcmFormat(channels, kRate, bits);
   SoundBufferDesc desc;
   desc.flags = DSBCAPS_CTRLVOLUME;
   desc.bufferBytes = static_cast<uint32_t>(bytes.size());

@@ -19,13 +19,7 @@ constexpr uint32_t kEffectMs = 800;
 constexpr auto kSecondAfter = std::chrono::milliseconds(200);
 
 SoundBuffer* MakeLevel(SoundDevice* device, int16_t level) {
-  WaveFormat format;
-  format.formatTag = WAVE_FORMAT_PCM;
-  format.channels = 1;
-  format.samplesPerSec = kRate;
-  format.bitsPerSample = 16;
-  format.blockAlign = 2;
-  format.avgBytesPerSec = kRate * format.blockAlign;
+  const WaveFormat format = PcmFormat(1, kRate, 16);
   const std::vector<int16_t> samples(kRate * kEffectMs / 1000, level);
   SoundBufferDesc desc;
   desc.flags = DSBCAPS_CTRLVOLUME;
