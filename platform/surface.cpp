@@ -252,8 +252,8 @@ void CopySpans(Surface* dst, const Rect& d, const Surface* src, const Rect& s) {
     if ((end - span) * kShortestSpanWorthCopying > width) {
       // Many short spans (a row of noise, or spans beyond the rectangle):
       // comparing every pixel a block at a time is cheaper than a copy a span.
-      const OpaqueSpan* last =
-          std::lower_bound(span, end, s.right, [](const OpaqueSpan& run, int x) { return run.start < x; });
+      const OpaqueSpan* last = std::lower_bound(span, end, s.right,
+                                                [](const OpaqueSpan& run, int x) { return run.start < x; });
       if ((last - span) * kShortestSpanWorthCopying > width) {
         CopyKeyedRow(out + s.left, in + s.left, width, src->colorKey);
         continue;
@@ -296,7 +296,8 @@ HRESULT Draw(Surface* dst, const Rect& d, Surface* src, const Rect& s, bool keye
   const bool sameSize = d.right - d.left == s.right - s.left && d.bottom - d.top == s.bottom - s.top;
   if (sameSize && !keyed) {
     CopyOpaque(dst, d, src, s);
-  } else if (sameSize && dst != src && d.right - d.left >= kNarrowestSpanCopy && (src->spansCurrent || MakeSpans(src))) {
+  } else if (sameSize && dst != src && d.right - d.left >= kNarrowestSpanCopy &&
+             (src->spansCurrent || MakeSpans(src))) {
     CopySpans(dst, d, src, s);
   } else if (sameSize) {
     CopyKeyed(dst, d, src, s, src->colorKey);

@@ -46,7 +46,6 @@ constexpr int32_t kLowestNameChar = 32;
 constexpr int32_t kHighestNameChar = 124;
 constexpr char kSpaceStandIn = '_';
 
-
 struct KeyMapping {
   int32_t virtualKey;
   int32_t meaning;

@@ -8,11 +8,11 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <functional>
-#include <vector>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "core/game_state.h"
 #include "platform/gdi.h"
@@ -170,7 +170,6 @@ TEST_F(OddFiles, TwoGamesSavingBothKeepTheirEntries) {
     ASSERT_EQ(table.find("NEWBIE"), std::string::npos) << table;
   }
 }
-
 
 // PlaceFoundUnderTheLock: many games saving one table at once, each its own
 // run of scores; however their saves interleave, the table ends sorted and

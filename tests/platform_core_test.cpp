@@ -62,7 +62,7 @@ class PlatformCore : public ::testing::Test {
 TEST_F(PlatformCore, ShortTapCountsForTheNextTwoFramesOnly) {
   struct Case {
     const char* name;
-    int framesHeld;  // frames that end between the key's down and up
+    int framesHeld;                      // frames that end between the key's down and up
     std::vector<bool> downAfterRelease;  // read after each further frame's end, starting before the first
   };
   const Case cases[] = {
@@ -170,8 +170,8 @@ TEST_F(PlatformCore, PointerMapsFromTheWindowToTheFramePixelShownThere) {
     Point frame;
   };
   const Case cases[] = {
-      {320, 60, {0, 0}},  {321, 61, {0, 0}},    {322, 62, {1, 1}}, {1599, 1019, {639, 479}},
-      {0, 500, {0, 220}}, {1919, 500, {639, 220}},  // the borders read as the nearest pixel
+      {320, 60, {0, 0}},        {321, 61, {0, 0}},  {322, 62, {1, 1}},
+      {1599, 1019, {639, 479}}, {0, 500, {0, 220}}, {1919, 500, {639, 220}},  // the borders read as the nearest pixel
   };
   for (const Case& c : cases) {
     HeadlessPendEvent([c] { TakePointerMotion(c.windowX, c.windowY); });

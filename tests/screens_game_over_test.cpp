@@ -291,7 +291,6 @@ TEST_F(GameOver, AMissingTableStillGivesAPlaceAndAFullFile) {
   EXPECT_EQ(ReadFile(MapsFile("scores.file")), expected + "\xA9\r\n");
 }
 
-
 // Game over with score, the name typed and Return pressed; the frame after it
 // saves. The boxes shown come back, and the screen must still be there.
 std::vector<std::string> SaveAtGameOver(int score, std::initializer_list<int> name) {

@@ -81,9 +81,9 @@ struct Frame {
   std::vector<Blit> blits;
   std::vector<SdlBlit> sdl;
   std::vector<SdlBlit> sdlRle;
-  std::vector<Copy> rows;    // every row of every rectangle
-  std::vector<Copy> shown;   // only the runs of pixels that show
-  size_t pixels = 0;         // in all rectangles
+  std::vector<Copy> rows;   // every row of every rectangle
+  std::vector<Copy> shown;  // only the runs of pixels that show
+  size_t pixels = 0;        // in all rectangles
   size_t shownPixels = 0;
 };
 
@@ -311,9 +311,9 @@ std::vector<Frame> CaptureFrames() {
   DirectDrawCreate(&game.directDraw);
   LoadImages();
   UsePlainScreen();
-  Surface* const loaded[] = {game.blankImage, game.logoImage, game.lettersImage, game.numbersImage,
-                             game.bricksImage, game.ballImage, game.ball2Image, game.paddleImage,
-                             game.cursorImage, game.powerUpImage, game.backdropImage1, game.backdropImage2,
+  Surface* const loaded[] = {game.blankImage,    game.logoImage,    game.lettersImage,   game.numbersImage,
+                             game.bricksImage,   game.ballImage,    game.ball2Image,     game.paddleImage,
+                             game.cursorImage,   game.powerUpImage, game.backdropImage1, game.backdropImage2,
                              game.backdropImage3};
   GameState pictured = game;
   const auto keepPictures = [&pictured] {
@@ -383,7 +383,8 @@ int main() {
   std::vector<Frame> frames = CaptureFrames();
   std::printf(
       "Composition of real frames, ms per frame (median): cold = each after a %lld ms sleep, as the game runs;\n"
-      "evict = after all caches are flushed; warm = back to back. Goals: busy level cold at most half of compare-all's, SDL RLE / ours >= 1.5 on every\n"
+      "evict = after all caches are flushed; warm = back to back. Goals: busy level cold at most half of "
+      "compare-all's, SDL RLE / ours >= 1.5 on every\n"
       "real frame, ours / true floor <= 1.5.\n",
       static_cast<long long>(kSleepBetweenFrames.count()));
   std::printf("%-15s %5s %6s %6s %-5s", "frame", "blits", "shown", "pixels", "");

@@ -10,16 +10,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <atomic>
-#include <cmath>
-#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -175,11 +175,10 @@ void Report(const Build& build, const Stretch& stretch, const Trace& trace) {
     std::printf("  no frames traced\n");
     return;
   }
-  const size_t even = std::count_if(intervals.begin(), intervals.end(), [](double ms) {
-    return ms >= kFrameIntervalLowMs && ms <= kFrameIntervalHighMs;
-  });
-  const size_t late =
-      std::count_if(intervals.begin(), intervals.end(), [](double ms) { return ms > kFrameIntervalHighMs; });
+  const size_t even = std::count_if(intervals.begin(), intervals.end(),
+                                    [](double ms) { return ms >= kFrameIntervalLowMs && ms <= kFrameIntervalHighMs; });
+  const size_t late = std::count_if(intervals.begin(), intervals.end(),
+                                    [](double ms) { return ms > kFrameIntervalHighMs; });
   std::sort(intervals.begin(), intervals.end());
   const auto at = [&](double fraction) { return intervals[static_cast<size_t>(fraction * (intervals.size() - 1))]; };
   const double frames = static_cast<double>(intervals.size());
@@ -221,8 +220,8 @@ void Run(const Build& build, const Desktop& desktop, int loadedFrames) {
   std::vector<std::string> environment = {"LD_PRELOAD=" ZORPA_FRAME_TRACE_LIBRARY, "ZORPA_FRAME_TRACE=" + trace,
                                           "ZORPA_HEAP_TRACE=" + heap};
   environment.insert(environment.end(), build.environment.begin(), build.environment.end());
-  if (!real.Start(environment, build.binary) ||
-      !real.WaitForWindow(milliseconds(15000)) || !real.WaitForScreen(ShowsAFrame, milliseconds(20000))) {
+  if (!real.Start(environment, build.binary) || !real.WaitForWindow(milliseconds(15000)) ||
+      !real.WaitForScreen(ShowsAFrame, milliseconds(20000))) {
     std::printf("  %-7s the game did not come up\n", build.name.c_str());
     return;
   }
@@ -237,8 +236,7 @@ void Run(const Build& build, const Desktop& desktop, int loadedFrames) {
     const int spinners = std::max(0, static_cast<int>(std::lround(kLoadedRunQueue - LoadAverage())));
     Load load(spinners);
     std::this_thread::sleep_for(kSettle);
-    stretches.push_back(
-        Measure("loaded", real.pid(), milliseconds(static_cast<int64_t>(loadedFrames * kFrameMs) + 1)));
+    stretches.push_back(Measure("loaded", real.pid(), milliseconds(static_cast<int64_t>(loadedFrames * kFrameMs) + 1)));
   }
   real.Xdotool({"key", "Escape"});
   if (!real.WaitForExit(milliseconds(10000))) std::printf("  %-7s did not end on Escape\n", build.name.c_str());
@@ -294,13 +292,13 @@ int main(int argc, char** argv) {
       "%d frames in play with spinning threads added to a load of about %.0f (1920 x 1080, one build). Goals at\n"
       "1920 x 1080: process at most 10 %% of a core on the menu and 12 %% in play, main thread at most 3 %% on\n"
       "the menu, RSS at most 40 MB, no heap call per frame on the main thread, no late frame when loaded.\n",
-      static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(kMeasured).count()),
-      options.loadedFrames, kLoadedRunQueue);
+      static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(kMeasured).count()), options.loadedFrames,
+      kLoadedRunQueue);
   for (Desktop desktop : {Desktop{640, 480}, Desktop{1920, 1080}}) {
     std::printf("desktop %d x %d\n", desktop.width, desktop.height);
     for (const Build& build : builds) {
-      const bool loaded = desktop.width == 1920 && (options.loadedBuild.empty() ? &build == &builds.back()
-                                                                              : build.name == options.loadedBuild);
+      const bool loaded = desktop.width == 1920 &&
+                          (options.loadedBuild.empty() ? &build == &builds.back() : build.name == options.loadedBuild);
       Run(build, desktop, loaded ? options.loadedFrames : 0);
     }
   }

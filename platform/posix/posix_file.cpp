@@ -174,8 +174,8 @@ bool BeginReplacingFile(const char* path, OsReplacement* replacement) {
   struct stat old;
   bool exists = lstat(target.text, &old) == 0;
   if (exists ? !S_ISREG(old.st_mode) : errno != ENOENT) return false;
-  int written =
-      snprintf(replacement->temporary, sizeof replacement->temporary, "%s%sXXXXXX", target.text, kTemporaryInfix);
+  int written = snprintf(replacement->temporary, sizeof replacement->temporary, "%s%sXXXXXX", target.text,
+                         kTemporaryInfix);
   if (written < 0 || static_cast<size_t>(written) >= sizeof replacement->temporary) return false;
   RemoveLeftoverTemporaries(target.text);
   int fd = mkstemp(replacement->temporary);
