@@ -8,12 +8,10 @@
 // scaled and widened straight into the window's own surface instead, one
 // pass that writes each screen pixel once. A renderer the player names in
 // SDL_RENDER_DRIVER is used as asked.
-#include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <vector>
 
+#include "platform/frame_scale.h"
 #include "platform/host.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/sdl_gl_probe.h"
@@ -22,36 +20,8 @@
 
 namespace {
 
-// EvenPixels: from twice the frame's size up, the frame is scaled by the
-// largest whole factor that fits, each pixel a square of whole screen pixels
-// (FrameViewportIn). Below that, a whole factor would leave a 640 x 480 frame
-// in a much larger window, so the frame fills it: enlarged by a whole factor
-// with nearest sampling, then to the window's scale with linear filtering,
-// which keeps every pixel the same size and softens only its edges.
-// SharpFilteredPixels: the whole factor is the smallest that leaves every
-// frame pixel at least one screen row and column of its own colour, so a line
-// one pixel thin (the bar of an 8) never fades into its neighbours.
-constexpr int kLargestPrescale = 4;
-
-int PrescaleFor(const FrameViewport& viewport) {
-  const double scale = viewport.width / double(kScreenWidth);
-  if (scale <= 1.0) return 1;
-  // A pixel keeps (k - 1) / k of its width unblended; a screen pixel is 1 / scale wide.
-  const int factor = static_cast<int>(std::ceil(scale / (scale - 1.0) - 1e-9));
-  return std::clamp(factor, kSmallestWholeFactor, kLargestPrescale);
-}
-
 // GL renderers that are software rasterizers, known by the name they report.
 constexpr const char* kSoftwareGlNames[] = {"llvmpipe", "softpipe", "swrast", "software rasterizer"};
-
-// One screen column's (or row's) sample of the frame: between frame pixels
-// `first` and `second`, `weight` 256ths of the way.
-struct ScaleTap {
-  int first = 0;
-  int second = 0;
-  uint32_t weight = 0;
-};
-constexpr uint32_t kWeightOne = 256;
 
 struct DisplayState {
   SDL_Renderer* renderer = nullptr;
@@ -64,32 +34,12 @@ struct DisplayState {
   const void* surface = nullptr;  // the memory last drawn into; made anew when the window's size changes
   FrameViewport drawnViewport;
   bool wholeWindowStale = true;  // borders to clear and the whole window to send, not just the frame
-  std::vector<ScaleTap> columns, rows;
-  std::vector<uint32_t> rowAbove, rowBelow;  // one frame row scaled across, for the filtered scale
-  int rowAboveIndex = -1, rowBelowIndex = -1;
+  FilteredScale filtered;
 };
 
 DisplayState display;
 
 constexpr DisplayBackend kSdlDisplay = {OpenSdlDisplay, PresentSdlFrame, CloseSdlDisplay};
-
-// Widens each 565 channel by repeating its top bits, so black stays black and
-// white white.
-inline uint32_t WidenPixel(uint32_t p) {
-  const uint32_t r = p >> 11, g = (p >> 5) & 63, b = p & 31;
-  return 0xFF000000u | (r << 19) | ((r >> 2) << 16) | (g << 10) | ((g >> 4) << 8) | (b << 3) | (b >> 2);
-}
-
-// Plain arithmetic in fixed runs, which the compiler turns into vector code,
-// cheaper than looking every pixel up in a 256 KB table.
-constexpr int kWidenRun = 16;
-
-void WidenRow(const uint16_t* source, uint32_t* target, int width) {
-  int x = 0;
-  for (; x + kWidenRun <= width; x += kWidenRun)
-    for (int i = 0; i < kWidenRun; ++i) target[x + i] = WidenPixel(source[x + i]);
-  for (; x < width; ++x) target[x] = WidenPixel(source[x]);
-}
 
 // A 32-bit texture we fill ourselves: a 565 texture scaled onto a 32-bit
 // window falls to SDL's slow per-pixel path on some renderers. Opaque, so no
@@ -140,87 +90,6 @@ bool OnlySoftwareGl() {
 }
 
 // --- The window-surface present ---
-
-// Where each screen pixel of a span of `span` pixels samples a frame span of
-// `frameSpan` pixels prescaled by `factor` and filtered.
-void MakeScaleTaps(std::vector<ScaleTap>& taps, int span, int frameSpan, int factor) {
-  taps.resize(static_cast<size_t>(span));
-  const double step = double(frameSpan) * factor / span;
-  const int last = frameSpan * factor - 1;
-  for (int i = 0; i < span; ++i) {
-    const double at = std::clamp((i + 0.5) * step - 0.5, 0.0, double(last));
-    const int texel = std::min(static_cast<int>(at), last);
-    const int next = std::min(texel + 1, last);
-    ScaleTap& tap = taps[static_cast<size_t>(i)];
-    tap.first = texel / factor;
-    tap.second = next / factor;
-    tap.weight = tap.first == tap.second ? 0 : static_cast<uint32_t>(std::lround((at - texel) * kWeightOne));
-  }
-}
-
-inline uint32_t Blend(uint32_t a, uint32_t b, uint32_t weight) {
-  if (weight == 0) return a;
-  const uint32_t keep = kWeightOne - weight;
-  const uint32_t redBlue = ((a & 0xFF00FFu) * keep + (b & 0xFF00FFu) * weight) >> 8 & 0xFF00FFu;
-  const uint32_t green = ((a & 0x00FF00u) * keep + (b & 0x00FF00u) * weight) >> 8 & 0x00FF00u;
-  return 0xFF000000u | redBlue | green;
-}
-
-// One frame row scaled across the viewport with the filter's column taps.
-void ScaleRowAcross(const uint16_t* source, uint32_t* target) {
-  for (size_t x = 0; x < display.columns.size(); ++x) {
-    const ScaleTap& tap = display.columns[x];
-    target[x] = Blend(WidenPixel(source[tap.first]), WidenPixel(source[tap.second]), tap.weight);
-  }
-}
-
-const uint32_t* ScaledRow(const uint16_t* pixels, int pitchPixels, int row, std::vector<uint32_t>& cache,
-                          int& cachedRow) {
-  if (cachedRow != row) {
-    ScaleRowAcross(pixels + row * pitchPixels, cache.data());
-    cachedRow = row;
-  }
-  return cache.data();
-}
-
-void DrawFilteredFrame(const uint16_t* pixels, int pitchPixels, uint8_t* target, int pitch) {
-  display.rowAboveIndex = display.rowBelowIndex = -1;
-  for (size_t y = 0; y < display.rows.size(); ++y) {
-    const ScaleTap& tap = display.rows[y];
-    auto* out = reinterpret_cast<uint32_t*>(target + y * static_cast<size_t>(pitch));
-    // The two rows go to whichever cache does not hold the other one.
-    if (display.rowBelowIndex == tap.first) {
-      std::swap(display.rowAbove, display.rowBelow);
-      std::swap(display.rowAboveIndex, display.rowBelowIndex);
-    }
-    const uint32_t* above = ScaledRow(pixels, pitchPixels, tap.first, display.rowAbove, display.rowAboveIndex);
-    if (tap.weight == 0) {
-      std::memcpy(out, above, display.columns.size() * sizeof(uint32_t));
-      continue;
-    }
-    const uint32_t* below = ScaledRow(pixels, pitchPixels, tap.second, display.rowBelow, display.rowBelowIndex);
-    for (size_t x = 0; x < display.columns.size(); ++x) out[x] = Blend(above[x], below[x], tap.weight);
-  }
-}
-
-// A whole factor: each frame pixel widened once into a square of `factor`
-// screen pixels, each screen row written once.
-void DrawWholeFrame(const uint16_t* pixels, int pitchPixels, int factor, uint8_t* target, int pitch) {
-  for (int y = 0; y < kScreenHeight; ++y) {
-    const uint16_t* source = pixels + y * pitchPixels;
-    auto* first = reinterpret_cast<uint32_t*>(target + static_cast<size_t>(y) * factor * pitch);
-    if (factor == 1) {
-      WidenRow(source, first, kScreenWidth);
-    } else if (factor == 2) {
-      for (int x = 0; x < kScreenWidth; ++x) first[2 * x] = first[2 * x + 1] = WidenPixel(source[x]);
-    } else {
-      for (int x = 0; x < kScreenWidth; ++x) std::fill_n(first + x * factor, factor, WidenPixel(source[x]));
-    }
-    for (int copy = 1; copy < factor; ++copy)
-      std::memcpy(reinterpret_cast<uint8_t*>(first) + static_cast<size_t>(copy) * pitch, first,
-                  static_cast<size_t>(kScreenWidth) * factor * sizeof(uint32_t));
-  }
-}
 
 bool IsPlainXrgb(const SDL_Surface* surface) {
   const uint32_t format = surface->format->format;
@@ -279,12 +148,7 @@ void PresentOnSurface(const uint16_t* pixels, int pitchPixels) {
   const bool whole = viewport.width % kScreenWidth == 0 && viewport.height % kScreenHeight == 0 &&
                      viewport.width / kScreenWidth == viewport.height / kScreenHeight;
   if (moved && !whole) {
-    // Made only when the window's size changes, never frame by frame.
-    const int factor = PrescaleFor(viewport);
-    MakeScaleTaps(display.columns, viewport.width, kScreenWidth, factor);
-    MakeScaleTaps(display.rows, viewport.height, kScreenHeight, factor);
-    display.rowAbove.resize(static_cast<size_t>(viewport.width));
-    display.rowBelow.resize(static_cast<size_t>(viewport.width));
+    PrepareFilteredScale(display.filtered, viewport);
   }
   const bool clear = moved || display.wholeWindowStale;
   if (clear)
@@ -294,7 +158,7 @@ void PresentOnSurface(const uint16_t* pixels, int pitchPixels) {
   uint8_t* target = drawn.pixels + static_cast<size_t>(viewport.y) * drawn.pitch +
                     static_cast<size_t>(viewport.x) * sizeof(uint32_t);
   if (whole) DrawWholeFrame(pixels, pitchPixels, viewport.width / kScreenWidth, target, drawn.pitch);
-  else DrawFilteredFrame(pixels, pitchPixels, target, drawn.pitch);
+  else DrawFilteredFrame(display.filtered, pixels, pitchPixels, target, drawn.pitch);
   if (drawn.surface != nullptr && SDL_MUSTLOCK(drawn.surface)) SDL_UnlockSurface(drawn.surface);
   display.surface = drawn.identity;
   display.drawnViewport = viewport;

@@ -1,0 +1,128 @@
+#include "platform/frame_scale.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+// SharpFilteredPixels: the whole factor is the smallest that leaves every
+// frame pixel at least one screen row and column of its own colour, so a line
+// one pixel thin (the bar of an 8) never fades into its neighbours.
+constexpr int kLargestPrescale = 4;
+
+constexpr uint32_t kWeightOne = 256;
+
+inline uint32_t WidenPixel(uint32_t p) {
+  const uint32_t r = p >> 11, g = (p >> 5) & 63, b = p & 31;
+  return 0xFF000000u | (r << 19) | ((r >> 2) << 16) | (g << 10) | ((g >> 4) << 8) | (b << 3) | (b >> 2);
+}
+
+// Plain arithmetic in fixed runs, which the compiler turns into vector code,
+// cheaper than looking every pixel up in a 256 KB table.
+constexpr int kWidenRun = 16;
+
+// Where each screen pixel of a span of `span` pixels samples a frame span of
+// `frameSpan` pixels prescaled by `factor` and filtered.
+void MakeScaleTaps(std::vector<ScaleTap>& taps, int span, int frameSpan, int factor) {
+  taps.resize(static_cast<size_t>(span));
+  const double step = double(frameSpan) * factor / span;
+  const int last = frameSpan * factor - 1;
+  for (int i = 0; i < span; ++i) {
+    const double at = std::clamp((i + 0.5) * step - 0.5, 0.0, double(last));
+    const int texel = std::min(static_cast<int>(at), last);
+    const int next = std::min(texel + 1, last);
+    ScaleTap& tap = taps[static_cast<size_t>(i)];
+    tap.first = texel / factor;
+    tap.second = next / factor;
+    tap.weight = tap.first == tap.second ? 0 : static_cast<uint32_t>(std::lround((at - texel) * kWeightOne));
+  }
+}
+
+inline uint32_t Blend(uint32_t a, uint32_t b, uint32_t weight) {
+  if (weight == 0) return a;
+  const uint32_t keep = kWeightOne - weight;
+  const uint32_t redBlue = ((a & 0xFF00FFu) * keep + (b & 0xFF00FFu) * weight) >> 8 & 0xFF00FFu;
+  const uint32_t green = ((a & 0x00FF00u) * keep + (b & 0x00FF00u) * weight) >> 8 & 0x00FF00u;
+  return 0xFF000000u | redBlue | green;
+}
+
+// One frame row scaled across the viewport with the filter's column taps.
+void ScaleRowAcross(const FilteredScale& scale, const uint16_t* source, uint32_t* target) {
+  for (size_t x = 0; x < scale.columns.size(); ++x) {
+    const ScaleTap& tap = scale.columns[x];
+    target[x] = Blend(WidenPixel(source[tap.first]), WidenPixel(source[tap.second]), tap.weight);
+  }
+}
+
+const uint32_t* ScaledRow(const FilteredScale& scale, const uint16_t* pixels, int pitchPixels, int row,
+                          std::vector<uint32_t>& cache, int& cachedRow) {
+  if (cachedRow != row) {
+    ScaleRowAcross(scale, pixels + row * pitchPixels, cache.data());
+    cachedRow = row;
+  }
+  return cache.data();
+}
+
+}  // namespace
+
+int PrescaleFor(const FrameViewport& viewport) {
+  const double scale = viewport.width / double(kScreenWidth);
+  if (scale <= 1.0) return 1;
+  // A pixel keeps (k - 1) / k of its width unblended; a screen pixel is 1 / scale wide.
+  const int factor = static_cast<int>(std::ceil(scale / (scale - 1.0) - 1e-9));
+  return std::clamp(factor, kSmallestWholeFactor, kLargestPrescale);
+}
+
+void WidenRow(const uint16_t* source, uint32_t* target, int width) {
+  int x = 0;
+  for (; x + kWidenRun <= width; x += kWidenRun)
+    for (int i = 0; i < kWidenRun; ++i) target[x + i] = WidenPixel(source[x + i]);
+  for (; x < width; ++x) target[x] = WidenPixel(source[x]);
+}
+
+void PrepareFilteredScale(FilteredScale& scale, const FrameViewport& viewport) {
+  const int factor = PrescaleFor(viewport);
+  MakeScaleTaps(scale.columns, viewport.width, kScreenWidth, factor);
+  MakeScaleTaps(scale.rows, viewport.height, kScreenHeight, factor);
+  scale.rowAbove.resize(static_cast<size_t>(viewport.width));
+  scale.rowBelow.resize(static_cast<size_t>(viewport.width));
+}
+
+void DrawFilteredFrame(FilteredScale& scale, const uint16_t* pixels, int pitchPixels, uint8_t* target, int pitch) {
+  scale.rowAboveIndex = scale.rowBelowIndex = -1;
+  for (size_t y = 0; y < scale.rows.size(); ++y) {
+    const ScaleTap& tap = scale.rows[y];
+    auto* out = reinterpret_cast<uint32_t*>(target + y * static_cast<size_t>(pitch));
+    // The two rows go to whichever cache does not hold the other one.
+    if (scale.rowBelowIndex == tap.first) {
+      std::swap(scale.rowAbove, scale.rowBelow);
+      std::swap(scale.rowAboveIndex, scale.rowBelowIndex);
+    }
+    const uint32_t* above = ScaledRow(scale, pixels, pitchPixels, tap.first, scale.rowAbove, scale.rowAboveIndex);
+    if (tap.weight == 0) {
+      std::memcpy(out, above, scale.columns.size() * sizeof(uint32_t));
+      continue;
+    }
+    const uint32_t* below = ScaledRow(scale, pixels, pitchPixels, tap.second, scale.rowBelow, scale.rowBelowIndex);
+    for (size_t x = 0; x < scale.columns.size(); ++x) out[x] = Blend(above[x], below[x], tap.weight);
+  }
+}
+
+void DrawWholeFrame(const uint16_t* pixels, int pitchPixels, int factor, uint8_t* target, int pitch) {
+  for (int y = 0; y < kScreenHeight; ++y) {
+    const uint16_t* source = pixels + y * pitchPixels;
+    auto* first = reinterpret_cast<uint32_t*>(target + static_cast<size_t>(y) * factor * pitch);
+    if (factor == 1) {
+      WidenRow(source, first, kScreenWidth);
+    } else if (factor == 2) {
+      for (int x = 0; x < kScreenWidth; ++x) first[2 * x] = first[2 * x + 1] = WidenPixel(source[x]);
+    } else {
+      for (int x = 0; x < kScreenWidth; ++x) std::fill_n(first + x * factor, factor, WidenPixel(source[x]));
+    }
+    for (int copy = 1; copy < factor; ++copy)
+      std::memcpy(reinterpret_cast<uint8_t*>(first) + static_cast<size_t>(copy) * pitch, first,
+                  static_cast<size_t>(kScreenWidth) * factor * sizeof(uint32_t));
+  }
+}
