@@ -163,10 +163,12 @@ SOAK_FRAMES ?= 1000000
 soak: build
 	@d=$$(mktemp -d) && cp -r $(BUILD)/run/. $$d/ && (cd $$d && $(CURDIR)/$(BUILD)/tests/zorpa_soak $(SOAK_FRAMES)); s=$$?; rm -rf $$d; exit $$s
 
-# Every level (or LEVEL_FROM to LEVEL_TO) played by an autopilot and by three
-# players of different skill over LEVEL_SEEDS seeds: how long each takes and
-# how often each player clears it.
-LEVEL_SEEDS ?= 10
+# Every level (or LEVEL_FROM to LEVEL_TO) played by an autopilot and by four
+# players of different skill over LEVEL_SEEDS seeds: how long each takes, how
+# often each player clears it and how often a play ends in a long hunt for the
+# last brick. Forty seeds give each band of five levels 200 plays a player, so
+# its 2 % goal for hunts means something.
+LEVEL_SEEDS ?= 40
 LEVEL_FROM ?= 1
 LEVEL_TO ?= 30
 level-report: configure

@@ -1,7 +1,9 @@
-// Plays every level through the headless game with an autopilot and three
+// Plays every level through the headless game with an autopilot and four
 // players of different skill over a run of seeds and prints, per level and
-// player, how long it takes and how often the player gets through, so the
-// levels can be ordered by difficulty for players of every skill.
+// player, how long it takes, how often the player gets through and how often
+// the play ends in a long hunt for one last brick, so the levels can be
+// ordered by difficulty for players of every skill and reshaped where the
+// last brick hides.
 // Run it in a folder holding gfx/, sounds/ and maps/.
 //
 //   zorpa_level_report [LEVELS_TXT [SEEDS [WORKERS [FIRST LAST]]]]
@@ -17,12 +19,19 @@
 //              error of up to 20 pixels either way.
 //   weaker     every 105 ms, up to 24 pixels off.
 //   clumsier   every 130 ms, up to 28 pixels off.
+//   slower     every 160 ms, up to 36 pixels off: the only one whose aim
+//              alone misses the paddle now and then, and the one who shows
+//              the hunts most clearly.
 // Each play starts the level as a fresh game would reach it: 3 lives, regular
 // speed, no capsules falling, and goes on until the last brick is gone, the
 // game is over or the time cap passes; times are the game's own clock.
 // A clear, for the clear rate, is the last brick gone within the time cap
 // without a life lost (some ball of the first seven, or of those capsules
 // added, still in play); the players' times count the spare lives too.
+// A hunt is a play that spends more than 20 s with a single brick left,
+// whether or not it ends in a clear. The summary gives, for each band of five
+// levels, each player's share of plays with a hunt and median time to the
+// last brick, and whether every share is within the goal and the times rise.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,9 +60,14 @@ constexpr int kMiddleOffset = (kPaddleWidth - kBallSize) / 2;
 // "The end" of a level: this many bricks or fewer left.
 constexpr int kEndBricks = 3;
 constexpr int64_t kFirstSeed = 1000;
+// A hunt: longer than this with one brick left, and the share of plays with
+// one that a band of levels may have at most.
+constexpr uint32_t kHuntMs = 20 * 1000;
+constexpr double kHuntGoalPercent = 2.0;
+constexpr int kBandLevels = 5;
 
-enum class Player { Autopilot, Better, Weaker, Clumsier };
-constexpr int kPlayers = 4;
+enum class Player { Autopilot, Better, Weaker, Clumsier, Slower };
+constexpr int kPlayers = 5;
 
 // How often each player looks, and how far off the pointer may land.
 struct Aim {
@@ -61,7 +75,8 @@ struct Aim {
   uint32_t intervalMs;
   int errorPixels;
 };
-constexpr Aim kAims[kPlayers] = {{"autopilot", 0, 0}, {"better", 85, 20}, {"weaker", 105, 24}, {"clumsier", 130, 28}};
+constexpr Aim kAims[kPlayers] = {
+    {"autopilot", 0, 0}, {"better", 85, 20}, {"weaker", 105, 24}, {"clumsier", 130, 28}, {"slower", 160, 36}};
 
 struct Outcome {
   int level = 0;
@@ -70,6 +85,7 @@ struct Outcome {
   int cleared = 0;
   uint32_t timeMs = 0;  // to the clear, or to the end of the play
   uint32_t endMs = 0;   // spent with kEndBricks or fewer left
+  uint32_t huntMs = 0;  // spent with a single brick left
   int livesLost = 0;    // rounds of balls lost
   int lastColumn = -1;  // where the brick that went last stood
   int lastRow = -1;
@@ -157,10 +173,14 @@ Outcome PlayLevel(int level, int seed, Player player) {
     if (game.lives < lastLives) ++play.livesLost;
     lastLives = game.lives;
     if (game.screen != Screen::Play) break;
-    if (BricksLeft(&lastColumn, &lastRow) <= kEndBricks) play.endMs += now - lastNow;
+    const int left = BricksLeft(&lastColumn, &lastRow);
+    if (left <= kEndBricks) play.endMs += now - lastNow;
+    if (left == 1) play.huntMs += now - lastNow;
     lastNow = now;
   }
   play.timeMs = timeGetTime() - origin;
+  play.lastColumn = lastColumn;
+  play.lastRow = lastRow;
   return play;
 }
 
@@ -221,7 +241,7 @@ void RunWorker(int worker, int workers, int seeds, int first, int last, int out)
 
 int main(int argc, char** argv) {
   const char* levelsText = argc > 1 ? argv[1] : "levels.txt";
-  int seeds = argc > 2 ? std::atoi(argv[2]) : 10;
+  int seeds = argc > 2 ? std::atoi(argv[2]) : 40;
   int workers = argc > 3 ? std::atoi(argv[3]) : 4;
   int first = argc > 5 ? std::atoi(argv[4]) : 1;
   int last = argc > 5 ? std::atoi(argv[5]) : kLastLevel;
@@ -263,21 +283,32 @@ int main(int argc, char** argv) {
       "s: median seconds to the last brick; end s / end%%: median time, and share of it, with %d or fewer\n"
       "bricks left; max: the longest such time; clear: the last brick gone without a life lost;\n"
       "3 lives: with the spare lives; lost: mean lives lost; edge: plays whose last brick was in an\n"
-      "edge column; last: the cell (column,row) most often last, and in how many plays.\n",
-      kEndBricks);
+      "edge column; last: the cell (column,row) most often last, and in how many plays; hunt: plays\n"
+      "with more than %u s on a single brick, and the cell most often hunted.\n",
+      kEndBricks, kHuntMs / 1000);
+  // Per player and level: the median time to the last brick and the plays
+  // with a hunt, for the bands below.
+  std::vector<double> levelTime[kPlayers];
+  std::vector<int> levelHunts[kPlayers];
   for (int player = 1; player < kPlayers; ++player) {
     std::printf("\n%s player\n", kAims[player].name);
-    std::printf("%-5s %-16s %6s %4s | %6s %5s | %5s %7s %6s %5s %5s %5s %4s %4s %s\n", "level", "name", "bricks",
-                "hits", "auto s", "end s", "clear", "3 lives", "s", "end s", "end%", "max", "lost", "edge", "last");
+    std::printf("%-5s %-16s %6s %4s | %6s %5s | %5s %7s %6s %5s %5s %5s %4s %4s %-8s %s\n", "level", "name", "bricks",
+                "hits", "auto s", "end s", "clear", "3 lives", "s", "end s", "end%", "max", "lost", "edge", "last",
+                "hunt");
     for (int level = first; level <= last; ++level) {
       const LevelFacts& f = facts[level - 1];
       std::vector<double> time[2], end[2], share;
-      int clearsNoLoss = 0, clears = 0, edgeLast = 0, lost = 0, autoClears = 0;
+      int clearsNoLoss = 0, clears = 0, edgeLast = 0, lost = 0, autoClears = 0, hunts = 0;
       int lastCount[kGridColumns][kGridRows] = {};
+      int huntCount[kGridColumns][kGridRows] = {};
       for (const Outcome& p : plays) {
         if (p.level != level) continue;
         bool autopilot = p.player == static_cast<int>(Player::Autopilot);
         if (!autopilot && p.player != player) continue;
+        if (!autopilot && p.huntMs > kHuntMs) {
+          ++hunts;
+          ++huntCount[p.lastColumn][p.lastRow];
+        }
         if (!p.cleared) {
           if (!autopilot) lost += p.livesLost;
           continue;
@@ -295,21 +326,68 @@ int main(int argc, char** argv) {
         if (p.lastColumn == 0 || p.lastColumn == kGridColumns - 1) ++edgeLast;
         if (p.lastColumn >= 0 && p.lastRow >= 0) ++lastCount[p.lastColumn][p.lastRow];
       }
-      int lastC = 0, lastR = 0;
-      for (int c = 0; c < kGridColumns; ++c)
-        for (int r = 0; r < kGridRows; ++r)
-          if (lastCount[c][r] > lastCount[lastC][lastR]) lastC = c, lastR = r;
-      char lastNote[48] = "";
-      if (lastCount[lastC][lastR] > 0)
-        std::snprintf(lastNote, sizeof lastNote, "%d,%d %d", lastC, lastR, lastCount[lastC][lastR]);
+      auto mostOften = [](const int(&count)[kGridColumns][kGridRows], char(&note)[40]) {
+        int bestC = 0, bestR = 0;
+        for (int c = 0; c < kGridColumns; ++c)
+          for (int r = 0; r < kGridRows; ++r)
+            if (count[c][r] > count[bestC][bestR]) bestC = c, bestR = r;
+        if (count[bestC][bestR] > 0) std::snprintf(note, sizeof note, "%d,%d %d", bestC, bestR, count[bestC][bestR]);
+      };
+      char lastNote[40] = "", huntNote[64] = "";
+      mostOften(lastCount, lastNote);
+      if (hunts > 0) {
+        char cell[40] = "";
+        mostOften(huntCount, cell);
+        std::snprintf(huntNote, sizeof huntNote, "%d (%s)", hunts, cell);
+      }
       char autoNote[32] = "";
       if (autoClears < seeds) std::snprintf(autoNote, sizeof autoNote, "  auto clears %d", autoClears);
       const double longestEnd = end[1].empty() ? 0.0 : *std::max_element(end[1].begin(), end[1].end());
-      std::printf("%-5d %-16.16s %6d %4d | %6.1f %5.1f | %2d/%-2d %4d/%-2d %6.1f %5.1f %5.0f %5.1f %4.1f %4d %s%s\n",
-                  level, f.name.c_str(), f.bricks, f.hits, Median(time[0]), Median(end[0]), clearsNoLoss, seeds, clears,
-                  seeds, Median(time[1]), Median(end[1]), Median(share), longestEnd, static_cast<double>(lost) / seeds,
-                  edgeLast, lastNote, autoNote);
+      std::printf(
+          "%-5d %-16.16s %6d %4d | %6.1f %5.1f | %2d/%-2d %4d/%-2d %6.1f %5.1f %5.0f %5.1f %4.1f %4d %-8s %s%s\n",
+          level, f.name.c_str(), f.bricks, f.hits, Median(time[0]), Median(end[0]), clearsNoLoss, seeds, clears, seeds,
+          Median(time[1]), Median(end[1]), Median(share), longestEnd, static_cast<double>(lost) / seeds, edgeLast,
+          lastNote, huntNote, autoNote);
+      levelTime[player].push_back(Median(time[1]));
+      levelHunts[player].push_back(hunts);
     }
   }
+
+  // Bands of five levels (the last one shorter when LAST cuts it): each
+  // player's share of plays with a hunt, and the mean of the levels' median
+  // times, which should rise from band to band.
+  const int levels = last - first + 1;
+  const int bands = (levels + kBandLevels - 1) / kBandLevels;
+  std::printf(
+      "\nbands of %d levels: share of plays with a hunt over %u s (goal: at most %.0f %%) and mean\n"
+      "median seconds to the last brick\n%-7s",
+      kBandLevels, kHuntMs / 1000, kHuntGoalPercent, "levels");
+  for (int player = 1; player < kPlayers; ++player) std::printf(" | %-8s %4s %5s", kAims[player].name, "hunt", "s");
+  std::printf("\n");
+  bool withinGoal = true, rising = true;
+  std::vector<double> lastBandTime(kPlayers, 0.0);
+  for (int band = 0; band < bands; ++band) {
+    const int from = band * kBandLevels, to = std::min(levels, from + kBandLevels);
+    char name[32];
+    std::snprintf(name, sizeof name, "%d-%d", first + from, first + to - 1);
+    std::printf("%-7s", name);
+    for (int player = 1; player < kPlayers; ++player) {
+      int hunts = 0;
+      double time = 0.0;
+      for (int i = from; i < to; ++i) {
+        hunts += levelHunts[player][i];
+        time += levelTime[player][i];
+      }
+      time /= to - from;
+      const double percent = 100.0 * hunts / ((to - from) * seeds);
+      if (percent > kHuntGoalPercent) withinGoal = false;
+      if (band > 0 && time <= lastBandTime[player]) rising = false;
+      lastBandTime[player] = time;
+      std::printf(" | %8s %3.1f%% %5.1f", "", percent, time);
+    }
+    std::printf("\n");
+  }
+  std::printf("hunts %s the goal on every band; times %s from band to band for every player\n",
+              withinGoal ? "within" : "OVER", rising ? "rise" : "do NOT rise");
   return 0;
 }
