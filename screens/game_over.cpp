@@ -8,7 +8,7 @@
 #include "core/system.h"
 #include "render/text.h"
 #include "screens/front_end.h"
-#include "screens/high_scores.h"
+#include "screens/high_score_table.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "platform/os_file.h"
 #include "platform/riff.h"
 #include "platform/text_stream.h"
-#include "screens/high_scores.h"
+#include "screens/high_score_table.h"
 #include "tests/scratch_folder.h"
 
 namespace {

@@ -12,7 +12,7 @@
 
 #include "platform/posix/posix_file.h"
 #include "screens/game_over.h"
-#include "screens/high_scores.h"
+#include "screens/high_score_table.h"
 #include "screens_fixture.h"
 
 namespace screens_test {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "screens/front_end.h"
+#include "screens/high_score_table.h"
 #include "screens/high_scores.h"
 #include "screens_fixture.h"
 #include "tests/bytes_read.h"

@@ -21,7 +21,7 @@
 #include "platform/text_stream.h"
 #include "render/display.h"
 #include "screens/game_over.h"
-#include "screens/high_scores.h"
+#include "screens/high_score_table.h"
 #include "tests/scratch_folder.h"
 
 namespace {

@@ -21,6 +21,7 @@
 #include "render/display.h"
 #include "screens/game_over.h"
 #include "screens/help.h"
+#include "screens/high_score_table.h"
 #include "screens/high_scores.h"
 #include "sound/sound.h"
 #include "tests/soak/soak.h"
@@ -31,7 +32,6 @@ constexpr const char* kBitmapFile = "gfx/fuzz.bmp";
 constexpr const char* kWaveFile = "sounds/fuzz.wav";
 constexpr int32_t kFuzzLevel = 1;
 constexpr const char* kMapFile = "maps/1.map";
-constexpr const char* kScoresFile = "maps/scores.file";
 constexpr const char* kHelpFile = "maps/help.file";
 
 constexpr int kLetterSheetWidth = 752;

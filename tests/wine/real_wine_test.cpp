@@ -17,7 +17,7 @@
 
 #include "core/game_state.h"
 #include "platform/headless/headless.h"
-#include "screens/high_scores.h"
+#include "screens/high_score_table.h"
 #include "tests/real_screen.h"
 #include "tests/scratch_folder.h"
 
