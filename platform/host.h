@@ -92,6 +92,37 @@ enum class WindowEvent {
 };
 void TakeWindowEvent(WindowEvent event);
 
+// --- A gamepad (inside HostPollEvents) ---
+
+// The buttons the game answers to, by their number in the standard pad layout
+// (the browser's Gamepad API numbers them so; the other hosts map theirs onto
+// it). Bit n of PadState::buttons is button n.
+enum PadButton : int {
+  kPadA = 0,
+  kPadB = 1,
+  kPadX = 2,
+  kPadY = 3,
+  kPadBack = 8,
+  kPadStart = 9,
+  kPadUp = 12,
+  kPadDown = 13,
+  kPadLeft = 14,
+  kPadRight = 15,
+};
+struct PadState {
+  uint32_t buttons = 0;
+  // The left stick, each axis from -1 (left, up) to 1 (right, down).
+  float stickX = 0;
+  float stickY = 0;
+};
+// Every pad the host holds, as it reads now, merged into one (MergePads):
+// reported at every poll, an empty state once no pad is left. The core turns
+// it into the game's keys (pad.cpp); a host that never reports it has no pad,
+// and nothing changes.
+void TakePadState(const PadState& pad);
+// Two pads played at once: a button held on either, the stick pushed further.
+PadState MergePads(const PadState& a, const PadState& b);
+
 // --- For a host whose input is a script rather than events (tests) ---
 
 // The key or button reads exactly as set from the next poll: no short-tap

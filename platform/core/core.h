@@ -26,3 +26,13 @@ void BeginKeyDownDispatch(intptr_t lParam);
 void EndKeyDownDispatch();
 // Keys up, no presses pending, pointer at (0, 0), no warp awaited.
 void ForgetInputState();
+// A key held with no key-down message: it acts on the key state alone, with
+// the keyboard's short-tap rule, and TakeKeyUp lets it go.
+void HoldKey(int virtualKey);
+
+// --- The pad (pad.cpp) ---
+
+// The pad's buttons held now go silent until let go (DiscardKeyPresses).
+void SilencePadButtons();
+// No pad state kept: nothing held, nothing silent.
+void ForgetPadState();

@@ -98,11 +98,16 @@ void TakeKeyDown(int virtualKey, bool shiftDown, bool altDown, bool repeat) {
     // A key held since before DiscardKeyPresses stays silent until pressed again.
     if (input.heldKeys[virtualKey] == 0) return;
   } else {
-    ++input.heldKeys[virtualKey];
-    Press(virtualKey);
+    HoldKey(virtualKey);
   }
   // ShiftAsTyped: the case of a typed key is fixed when it goes down.
   QueueMessage(WM_KEYDOWN, static_cast<uintptr_t>(virtualKey), shiftDown ? kShiftDownWithKey : 0);
+}
+
+void HoldKey(int virtualKey) {
+  if (!IsVirtualKey(virtualKey)) return;
+  ++input.heldKeys[virtualKey];
+  Press(virtualKey);
 }
 
 void TakeKeyUp(int virtualKey) {
@@ -149,6 +154,7 @@ void SetPointerInFrame(int x, int y) { input.pointer = Point{x, y}; }
 void ForgetInputState() {
   const uint64_t framesEnded = input.framesEnded;
   input = InputState{};
+  ForgetPadState();
   // Frames go on counting, so a press is never taken for an older one.
   input.framesEnded = framesEnded;
 }
@@ -181,6 +187,7 @@ void DiscardKeyPresses() {
   std::fill(std::begin(input.heldKeys), std::end(input.heldKeys), 0);
   std::fill(std::begin(input.releasePending), std::end(input.releasePending), false);
   input.buttonHeld = false;
+  SilencePadButtons();
 }
 
 void EndInputFrame() {
