@@ -192,4 +192,4 @@ clean:
 # Lays out every C++ file of the tree as .clang-format says, in place.
 format:
 	@sh tools/install-deps.sh clang-format-14
-	git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format-14 -i --style=file
+	@sh tools/format.sh
