@@ -1,5 +1,6 @@
 #include "app/main_loop.h"
 
+#include "core/clock.h"
 #include "core/game_state.h"
 #include "core/input.h"
 #include "core/system.h"
@@ -159,7 +160,7 @@ bool AdvanceStartUp(StartUpProgress* progress, GameWait* wait, bool* started) {
     LoadImages();
     for (const EffectFile& effect : kEffectFiles) LoadDirectSound(effect.slot, effect.fileName);
     StartLevel();
-    // WaitMilliseconds, in two steps: the sleep is the caller's.
+    // The pause in two steps: the sleep is the caller's, then the clock is polled to the reading.
     progress->pauseStart = timeGetTime();
     stage = kPauseEnd;
     *wait = GameWait{};

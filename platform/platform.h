@@ -1,8 +1,9 @@
 // The window system, input and clock that the game calls, named after the
 // operations it uses. The platform core (platform/core) implements this file
 // once, over the host interface (platform/host.h) that each host provides:
-// platform/sdl (the real game), platform/headless (tests). Everything here runs
-// on the one game thread.
+// platform/sdl (Linux), platform/win32 (Windows), platform/web (a browser
+// page) and platform/headless (tests). Everything here runs on the one game
+// thread.
 #pragma once
 #include <cstdint>
 
@@ -161,7 +162,8 @@ int16_t GetAsyncKeyState(int virtualKey);
 // Asked only when flushing input; same answer as GetAsyncKeyState.
 int16_t GetKeyState(int virtualKey);
 
-// FlushInput calls this at its very end, and nothing else calls it. Every key
+// Start-up calls this after its first flush of the key state, before the window
+// exists, and at the end of its second, and nothing else calls it. Every key
 // and button press made until then is forgotten: key-down messages not yet
 // taken are dropped, a short tap no longer reads down, and a key still held
 // reads up (and sends no repeats) until it is let go and pressed again. So
@@ -187,10 +189,13 @@ bool SetCursorPos(int x, int y);
 
 // 32-bit millisecond clock that only moves forward and wraps at 2^32.
 uint32_t timeGetTime();
+// Sleep and SleepUntilClock make the waits that the game's steps ask for
+// (platform/game_entry.h) where a blocking host runs them in GameMain:
+// start-up's flush passes sleep, and its pause sleeps before it polls the
+// clock to its reading. A host that drives AdvanceGame waits itself.
 void Sleep(uint32_t milliseconds);
-// WaitMilliseconds, before it polls the clock: sleeps until shortly before
-// timeGetTime reads `dueTime`, never past it, so the polling that follows
-// still ends on that reading. Looks at no messages.
+// Sleeps until shortly before timeGetTime reads `dueTime`, never past it, so
+// the polling that follows still ends on that reading. Looks at no messages.
 void SleepUntilClock(uint32_t dueTime);
 // Calendar time in whole seconds; start-up seeds the random generator with it.
 int64_t CalendarTimeSeconds();

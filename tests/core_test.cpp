@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/main_loop.h"
+#include "core/clock.h"
 #include "core/game_state.h"
 #include "core/input.h"
 #include "platform/headless/headless.h"
@@ -259,11 +260,11 @@ TEST_F(MainLoop, F1AndEscapeBelongToNameEntryInTheWindowProcedure) {
 TEST(Clock, WaitSpansTheWrapAndLastsTheGivenTime) {
   HeadlessReset();
   HeadlessSetClock(0xFFFFFF00u);
-  WaitMilliseconds(1000);
+  PollClockUntil(0xFFFFFF00u, 1000);
   EXPECT_GE(timeGetTime() - 0xFFFFFF00u, 1000u);
   EXPECT_LE(timeGetTime() - 0xFFFFFF00u, 1010u);
   uint32_t before = timeGetTime();
-  WaitMilliseconds(-5);
+  PollClockUntil(before, -5);
   EXPECT_LE(timeGetTime() - before, 3u);
 }
 
