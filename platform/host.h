@@ -73,9 +73,28 @@ void HostExit(unsigned exitCode);
 // --- What the core takes from a host (inside HostPollEvents) ---
 
 // A key went down, as a virtual key of a US keyboard; `repeat` for the
-// system's auto-repeat of a held key. Shift and Alt as they were with it.
+// system's auto-repeat of a held key. Shift and Alt as they were with it. For
+// a host whose system names keys as Windows does (its letters by their labels).
 void TakeKeyDown(int virtualKey, bool shiftDown, bool altDown, bool repeat);
 void TakeKeyUp(int virtualKey);
+// The same, for a host whose system names the physical key: its usage on the
+// USB HID keyboard page (SDL's scancode), with the character its label shows
+// on the player's layout (SDL's keycode, the browser's KeyboardEvent.key; 0
+// when none). The core's key table makes the virtual key: letter keys are the
+// letters the player sees, every other key the US key at that place
+// (KeysByTheirLabels). The release lifts what the press gave.
+void TakeKeyDownAt(int usage, uint32_t label, bool shiftDown, bool altDown, bool repeat);
+void TakeKeyUpAt(int usage);
+// The key table itself, for the hosts and their tests: the virtual key of a
+// physical key and its label (0 for a key the game has no use for), and the
+// usage of a key by the browser's name for it (KeyboardEvent.code; 0 for none).
+int VirtualKeyOfKey(int usage, uint32_t label);
+int KeyUsageOfCode(const char* code);
+// KeyboardLostReleasesKeys: the keyboard went to another window or program,
+// which gets the key-ups from now on; every held key and the button read up
+// until pressed again. A host reports it when the system says so; losing the
+// focus or being hidden (TakeWindowEvent) reports it too.
+void TakeKeyboardLost();
 // The left button.
 void TakeButton(bool down);
 // The pointer moved to a point of the window, in window pixels.
@@ -152,6 +171,18 @@ struct FrameViewport {
   int height = kScreenHeight;
 };
 FrameViewport FrameViewportIn(int windowWidth, int windowHeight);
+// PointerOnThePicture: where the host's present has just put the frame, in
+// window pixels; the pointer maps through it from then on, so it reads the
+// frame pixel shown under it in every mode (an exclusive mode that draws the
+// frame unscaled in a larger window, say). Until a host reports, the pointer
+// maps through FrameViewportIn of the window's size.
+void TakeFrameShownAt(const FrameViewport& where);
+// AltEnterWindow: the client size of the ordinary window, given the room the
+// desktop leaves for it once its decorations are counted: twice the frame
+// where that fits, else the frame's shape as large as fits.
+void OrdinaryWindowSize(int roomWidth, int roomHeight, int* width, int* height);
+// The factor the ordinary window opens at, where the room allows.
+constexpr int kOrdinaryWindowFactor = 2;
 // The smallest whole factor the frame is scaled by; below it the viewport is
 // filled by filtering (EvenPixels).
 constexpr int kSmallestWholeFactor = 2;

@@ -15,6 +15,8 @@ namespace {
 // most this many are dropped while waiting for the warp's own event.
 constexpr int kMaxStaleMotions = 8;
 constexpr int kVirtualKeyCount = 256;
+// Usages of the keyboard page the hosts report fit in a byte.
+constexpr int kKeyUsageCount = 256;
 
 // ShortTapCounts: a tap shorter than a frame would be missed by the
 // once-a-frame polling, so a release reaches the key state only once this many
@@ -36,6 +38,13 @@ struct InputState {
   bool releasePending[kVirtualKeyCount] = {};
   bool dispatchingKeyDown = false;
   bool shiftWithKeyDown = false;
+  // The virtual key each physical key's press gave, so its release lifts that
+  // key even if the layout changed while it was held.
+  int virtualKeyAt[kKeyUsageCount] = {};
+  // Where the present last put the frame in the window (PointerOnThePicture);
+  // until it says, where a present would put it.
+  bool frameShownKnown = false;
+  FrameViewport frameShown;
 };
 
 InputState input;
@@ -56,6 +65,7 @@ int FrameToWindowSpan(int framePosition, int viewportStart, int viewportSpan, in
 }
 
 FrameViewport CurrentFrameViewport() {
+  if (input.frameShownKnown) return input.frameShown;
   int width = kScreenWidth, height = kScreenHeight;
   HostWindowSize(&width, &height);
   return FrameViewportIn(width, height);
@@ -114,6 +124,35 @@ void TakeKeyUp(int virtualKey) {
   if (!IsVirtualKey(virtualKey) || input.heldKeys[virtualKey] == 0) return;
   --input.heldKeys[virtualKey];
   if (input.heldKeys[virtualKey] == 0) Lift(virtualKey);
+}
+
+void TakeKeyDownAt(int usage, uint32_t label, bool shiftDown, bool altDown, bool repeat) {
+  if (usage <= 0 || usage >= kKeyUsageCount) return;
+  // A repeat is the key its press was, whatever the label reads now.
+  if (!repeat || input.virtualKeyAt[usage] == 0) input.virtualKeyAt[usage] = VirtualKeyOfKey(usage, label);
+  TakeKeyDown(input.virtualKeyAt[usage], shiftDown, altDown, repeat);
+}
+
+void TakeKeyUpAt(int usage) {
+  if (usage <= 0 || usage >= kKeyUsageCount) return;
+  TakeKeyUp(input.virtualKeyAt[usage]);
+  input.virtualKeyAt[usage] = 0;
+}
+
+// KeyboardLostReleasesKeys: the key-ups of keys let go while another window
+// had the keyboard go to that window, so whatever is held now reads up.
+void TakeKeyboardLost() {
+  std::fill(std::begin(input.heldKeys), std::end(input.heldKeys), 0);
+  std::fill(std::begin(input.releasePending), std::end(input.releasePending), false);
+  std::fill(std::begin(input.virtualKeyAt), std::end(input.virtualKeyAt), 0);
+  input.buttonHeld = false;
+  // A pad's releases may be lost with the keyboard too.
+  SilencePadButtons();
+}
+
+void TakeFrameShownAt(const FrameViewport& where) {
+  input.frameShown = where;
+  input.frameShownKnown = true;
 }
 
 void TakeButton(bool down) {
@@ -184,10 +223,7 @@ void DiscardKeyPresses() {
   // StartUpKeysNeverAct: whatever the host has gathered so far goes too.
   HostPollEvents();
   DropQueuedMessages(WM_KEYDOWN);
-  std::fill(std::begin(input.heldKeys), std::end(input.heldKeys), 0);
-  std::fill(std::begin(input.releasePending), std::end(input.releasePending), false);
-  input.buttonHeld = false;
-  SilencePadButtons();
+  TakeKeyboardLost();
 }
 
 void EndInputFrame() {

@@ -1,6 +1,7 @@
 // The window, its messages, the boxes, the end of the process and the clock,
 // written once over the host interface: the message queue the game reads, the
 // registered class, and why the player cannot see the game now.
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/audio.h"
@@ -59,6 +60,19 @@ void DropQueuedMessages(uint32_t message) {
 
 bool IsWindowOpen() { return state.open; }
 
+void OrdinaryWindowSize(int roomWidth, int roomHeight, int* width, int* height) {
+  int w = kOrdinaryWindowFactor * kScreenWidth, h = kOrdinaryWindowFactor * kScreenHeight;
+  roomWidth = std::max(1, roomWidth);
+  roomHeight = std::max(1, roomHeight);
+  if (roomWidth < w || roomHeight < h) {
+    const double fit = std::min(roomWidth / double(w), roomHeight / double(h));
+    w = std::max(1, static_cast<int>(w * fit));
+    h = std::max(1, static_cast<int>(h * fit));
+  }
+  *width = w;
+  *height = h;
+}
+
 void TakeWindowEvent(WindowEvent event) {
   switch (event) {
     case WindowEvent::CloseAsked: QueueMessage(WM_DESTROY, 0, 0); break;
@@ -69,10 +83,12 @@ void TakeWindowEvent(WindowEvent event) {
     // reads as minimised until it is back, and the loop then restores them.
     case WindowEvent::Hidden:
       state.hidden = true;
+      TakeKeyboardLost();
       MarkAllSurfacesLost();
       break;
     case WindowEvent::FocusLost:
       state.switchedAway = true;
+      TakeKeyboardLost();
       MarkAllSurfacesLost();
       break;
     case WindowEvent::Shown:
@@ -124,6 +140,9 @@ bool IsIconic(Window*) { return state.hidden || state.switchedAway || HostWindow
 
 bool PeekMessageA(Message* message) {
   HostPollEvents();
+  // Surfaces made while the window was already away (a page opened in a tab
+  // behind another) are lost like those it had when it went.
+  if (state.hidden || state.switchedAway) MarkAllSurfacesLost();
   if (state.queueCount == 0) return false;
   *message = state.queue[state.queueHead];
   return true;

@@ -1,6 +1,6 @@
 // How the parts of the SDL host meet: the window, its events and the clock
 // (sdl_window.cpp) read SDL's events and hand each to the platform core, key
-// and pointer events through the key table (sdl_input.cpp); the display
+// and pointer events through sdl_input.cpp; the display
 // (sdl_display.cpp) shows the frames. Private to the host; the game sees only
 // platform.h, surface.h and audio.h, the core only host.h.
 #pragma once
@@ -21,8 +21,6 @@ void QuietSdlLibraries();
 
 // --- Input (sdl_input.cpp) ---
 
-// Fills the key table; the window calls it once, before any event is read.
-void PrepareSdlKeys();
 // Key, button and motion events, handed to the core; true when the event was one of them.
 bool TakeSdlInputEvent(const SDL_Event& event);
 

@@ -1,6 +1,6 @@
 // The SDL host: the window and its events on SDL2 (the clock is in sdl_clock.cpp). SDL's events
 // are read here and handed to the platform core: key, button and motion events
-// through the key table (sdl_input.cpp), window events as the core's own,
+// through sdl_input.cpp, window events as the core's own,
 // render resets to the display part as well.
 #include <algorithm>
 #include <cstdio>
@@ -40,10 +40,6 @@ struct HostWindow {
 // A window manager that moves the window elsewhere on every request is not
 // fought for ever.
 constexpr int kPlaceAttempts = 3;
-
-// The ordinary window's first size: twice the frame, so every pixel is even.
-constexpr int kWindowedWidth = 2 * kScreenWidth;
-constexpr int kWindowedHeight = 2 * kScreenHeight;
 
 HostWindow state;
 
@@ -157,19 +153,12 @@ SDL_Rect UsableAreaOf(SDL_Window* window) {
   return usable;
 }
 
-// The ordinary window's place: twice the frame, or in the frame's shape as
-// large as fits where that is too big, its decorations counted, centred in
-// the usable area.
+// The ordinary window's place: its size as the core's rule gives it for the
+// usable area, decorations counted, centred there.
 SDL_Rect WindowedPlace(SDL_Window* window, const FrameBorders& frame) {
   const SDL_Rect usable = UsableAreaOf(window);
-  const int roomWidth = std::max(1, usable.w - frame.left - frame.right);
-  const int roomHeight = std::max(1, usable.h - frame.top - frame.bottom);
-  SDL_Rect place{0, 0, kWindowedWidth, kWindowedHeight};
-  if (roomWidth < place.w || roomHeight < place.h) {
-    const double fit = std::min(roomWidth / double(place.w), roomHeight / double(place.h));
-    place.w = std::max(1, static_cast<int>(place.w * fit));
-    place.h = std::max(1, static_cast<int>(place.h * fit));
-  }
+  SDL_Rect place{0, 0, 0, 0};
+  OrdinaryWindowSize(usable.w - frame.left - frame.right, usable.h - frame.top - frame.bottom, &place.w, &place.h);
   place.x = usable.x + (usable.w - place.w - frame.left - frame.right) / 2 + frame.left;
   place.y = usable.y + (usable.h - place.h - frame.top - frame.bottom) / 2 + frame.top;
   return place;
@@ -332,7 +321,6 @@ bool HostOpenWindow(const char* title) {
     SDL_Quit();
     return false;
   }
-  PrepareSdlKeys();
   SDL_Rect desktop{0, 0, kScreenWidth, kScreenHeight};
   if (SDL_GetDisplayBounds(0, &desktop) != 0) desktop = SDL_Rect{0, 0, kScreenWidth, kScreenHeight};
   state.sdlWindow = SDL_CreateWindow(title, desktop.x, desktop.y, desktop.w, desktop.h,

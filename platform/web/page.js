@@ -30,7 +30,6 @@
   const boxesWaiting = [];
   let ended = false;  // the game has stopped; the page says so once no box is up
   let stopped = false;
-  const keysDown = new Set();  // the browser's names of the keys handed over as down
   let pointerLocked = false;
   // While a lock is being taken, and for a moment after, motion carries the
   // jump to wherever the browser parks the hidden pointer, not the player's;
@@ -114,12 +113,13 @@
     if (down) wakeAudio();
     // The browser's own combinations stay the browser's.
     if (event.ctrlKey || event.metaKey) return;
-    const handled = game.ccall('WebKey', 'number', ['string', 'number', 'number', 'number', 'number'],
-                               [event.code, down ? 1 : 0, event.shiftKey ? 1 : 0, event.altKey ? 1 : 0,
+    // KeysByTheirLabels: the character the key shows on the player's layout
+    // goes with the key's place.
+    const label = [...event.key].length === 1 ? event.key.codePointAt(0) : 0;
+    const handled = game.ccall('WebKey', 'number', ['string', 'number', 'number', 'number', 'number', 'number'],
+                               [event.code, label, down ? 1 : 0, event.shiftKey ? 1 : 0, event.altKey ? 1 : 0,
                                 event.repeat ? 1 : 0]);
     if (!handled) return;
-    if (down) keysDown.add(event.code);
-    else keysDown.delete(event.code);
     if (!kBrowserKeys.has(event.code)) event.preventDefault();
     // A key-down is a message, which a game waiting for one takes at once.
     if (down) wakeForMessage();
@@ -127,11 +127,7 @@
 
   // The browser sends no key-up for keys let go while another window had the keyboard.
   function releaseKeys() {
-    if (!game) return;
-    for (const code of keysDown) game.ccall('WebKey', 'number', ['string', 'number', 'number', 'number', 'number'],
-                                            [code, 0, 0, 0, 0]);
-    keysDown.clear();
-    game._WebButton(0);
+    if (game) game._WebKeyboardLost();
   }
 
   window.addEventListener('keydown', (event) => onKey(event, true));

@@ -5,7 +5,6 @@
 // blocks or spins. Every rule of the platform calls is the platform core's.
 #include <emscripten.h>
 
-#include <cstring>
 #include <ctime>
 
 #include "platform/game_entry.h"
@@ -25,74 +24,6 @@ void zorpa_web_persist_table(const char* path);
 }
 
 namespace {
-
-struct KeyMapping {
-  const char* code;  // the browser's name of the physical key (KeyboardEvent.code)
-  int virtualKey;
-};
-
-// Physical keys, so these are the keys of a US layout whatever the player's is.
-constexpr KeyMapping kKeyMappings[] = {
-    {"Backspace", VK_BACK},
-    {"Enter", VK_RETURN},
-    {"NumpadEnter", VK_RETURN},
-    {"ShiftLeft", VK_SHIFT},
-    {"ShiftRight", VK_SHIFT},
-    {"Escape", VK_ESCAPE},
-    {"Space", VK_SPACE},
-    {"PageUp", VK_PRIOR},
-    {"PageDown", VK_NEXT},
-    {"End", VK_END},
-    {"Home", VK_HOME},
-    {"ArrowLeft", VK_LEFT},
-    {"ArrowUp", VK_UP},
-    {"ArrowRight", VK_RIGHT},
-    {"ArrowDown", VK_DOWN},
-    {"Insert", VK_INSERT},
-    {"Delete", VK_DELETE},
-    {"NumpadMultiply", VK_MULTIPLY},
-    {"NumpadAdd", VK_ADD},
-    {"NumpadSubtract", VK_SUBTRACT},
-    {"NumpadDecimal", VK_DECIMAL},
-    {"NumpadDivide", VK_DIVIDE},
-    {"NumpadComma", VK_SEPARATOR},
-    {"Semicolon", VK_OEM_1},
-    {"Equal", VK_OEM_PLUS},
-    {"Comma", VK_OEM_COMMA},
-    {"Minus", VK_OEM_MINUS},
-    {"Period", VK_OEM_PERIOD},
-    {"Slash", VK_OEM_2},
-    {"Backquote", VK_OEM_3},
-    {"BracketLeft", VK_OEM_4},
-    {"Backslash", VK_OEM_5},
-    {"BracketRight", VK_OEM_6},
-    {"Quote", VK_OEM_7},
-};
-
-bool IsNumberAfter(const char* code, const char* prefix, int* number) {
-  const size_t length = std::strlen(prefix);
-  if (std::strncmp(code, prefix, length) != 0 || code[length] == '\0') return false;
-  int value = 0;
-  for (const char* c = code + length; *c != '\0'; ++c) {
-    if (*c < '0' || *c > '9' || value > 99) return false;
-    value = value * 10 + (*c - '0');
-  }
-  *number = value;
-  return true;
-}
-
-// The virtual key of a browser key name; 0 for a key the game has no use for.
-int VirtualKeyOf(const char* code) {
-  int number = 0;
-  if (std::strncmp(code, "Key", 3) == 0 && code[3] >= 'A' && code[3] <= 'Z' && code[4] == '\0')
-    return code[3];  // a letter key's code is its capital
-  if (IsNumberAfter(code, "Digit", &number) && number <= 9) return '0' + number;
-  if (IsNumberAfter(code, "Numpad", &number) && number <= 9) return VK_NUMPAD0 + number;
-  if (IsNumberAfter(code, "F", &number) && number >= 1 && number <= 12) return VK_F1 + number - 1;
-  for (const KeyMapping& mapping : kKeyMappings)
-    if (std::strcmp(code, mapping.code) == 0) return mapping.virtualKey;
-  return 0;
-}
 
 // What the last step left the game waiting for.
 GameWait lastWait;
@@ -125,15 +56,20 @@ extern "C" EMSCRIPTEN_KEEPALIVE int WebWaitsForMessage() {
   return lastWait.kind == GameWaitKind::MessageOrClock ? 1 : 0;
 }
 
-// A key went down (repeat: held, auto-repeating) or up. Returns 1 when the
-// key is one of the game's, so the page keeps the browser from acting on it.
-extern "C" EMSCRIPTEN_KEEPALIVE int WebKey(const char* code, int down, int shift, int alt, int repeat) {
-  const int virtualKey = VirtualKeyOf(code);
-  if (virtualKey == 0) return 0;
-  if (down) TakeKeyDown(virtualKey, shift != 0, alt != 0, repeat != 0);
-  else TakeKeyUp(virtualKey);
+// A key went down (repeat: held, auto-repeating) or up: `code` the browser's
+// name of the physical key, `label` the character it shows on the player's
+// layout (0 for none). Returns 1 when the key is one of the game's, so the
+// page keeps the browser from acting on it.
+extern "C" EMSCRIPTEN_KEEPALIVE int WebKey(const char* code, int label, int down, int shift, int alt, int repeat) {
+  const int usage = KeyUsageOfCode(code);
+  if (usage == 0 || VirtualKeyOfKey(usage, static_cast<uint32_t>(label)) == 0) return 0;
+  if (down) TakeKeyDownAt(usage, static_cast<uint32_t>(label), shift != 0, alt != 0, repeat != 0);
+  else TakeKeyUpAt(usage);
   return 1;
 }
+
+// The page lost the keyboard (another window, the browser's own controls).
+extern "C" EMSCRIPTEN_KEEPALIVE void WebKeyboardLost() { TakeKeyboardLost(); }
 
 extern "C" EMSCRIPTEN_KEEPALIVE void WebButton(int down) { TakeButton(down != 0); }
 

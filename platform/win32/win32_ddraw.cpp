@@ -16,8 +16,6 @@ namespace {
 constexpr int kFrameWidth = 640;
 constexpr int kFrameHeight = 480;
 constexpr int kFrameBits = 16;
-// The ordinary window opens at twice the frame's size, as on every host.
-constexpr int kWindowFactor = 2;
 // The cooperative level the game asks for: exclusive full screen, with
 // Ctrl+Alt+Del and mode X allowed.
 constexpr DWORD kExclusiveLevel = DDSCL_FULLSCREEN | DDSCL_ALLOWREBOOT | DDSCL_EXCLUSIVE | DDSCL_ALLOWMODEX;
@@ -110,28 +108,11 @@ bool MakeWindowSurfaces() {
   return true;
 }
 
-// AltEnterWindow: the largest whole factor, up to two, at which the framed
-// window fits the work area, and at least 1.
-int WindowFactor() {
-  RECT work = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
-  RECT frame = {0, 0, 0, 0};
-  AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
-  const int spareWidth = (work.right - work.left) - (frame.right - frame.left);
-  const int spareHeight = (work.bottom - work.top) - (frame.bottom - frame.top);
-  int factor = 1;
-  while (factor < kWindowFactor && (factor + 1) * kFrameWidth <= spareWidth &&
-         (factor + 1) * kFrameHeight <= spareHeight)
-    ++factor;
-  return factor;
-}
-
-bool EnterWindowMode() {
+bool EnterWindowMode(int32_t clientWidth, int32_t clientHeight) {
   display.directDraw->RestoreDisplayMode();
   display.directDraw->SetCooperativeLevel(GameWin32Window(), DDSCL_NORMAL);
   display.windowed = true;
-  const int factor = WindowFactor();
-  MakeWin32WindowOrdinary(factor * kFrameWidth, factor * kFrameHeight);
+  MakeWin32WindowOrdinary(clientWidth, clientHeight);
   return MakeWindowSurfaces();
 }
 
@@ -248,18 +229,23 @@ bool RestoreDirectDrawScreen() {
   if (display.directDraw == nullptr) return false;
   if (display.primary == nullptr) return display.windowed ? MakeWindowSurfaces() : EnterExclusiveMode();
   if (display.primary->IsLost() == DD_OK) return true;
-  if (!display.windowed) display.directDraw->SetDisplayMode(kFrameWidth, kFrameHeight, kFrameBits);
+  if (!display.windowed) {
+    display.directDraw->SetDisplayMode(kFrameWidth, kFrameHeight, kFrameBits);
+    // Back from switching away as it was: the desktop's own mode may have
+    // stretched the window while it was away.
+    MakeWin32WindowCoverScreen();
+  }
   // Restoring the primary restores its attached back buffer with it.
   if (display.primary->Restore() != DD_OK) return false;
   if (display.windowed && display.back->IsLost() != DD_OK) display.back->Restore();
   return true;
 }
 
-void SwitchDirectDrawMode() {
+void SwitchDirectDrawMode(int32_t clientWidth, int32_t clientHeight) {
   if (display.directDraw == nullptr) return;
   ReleaseSurfaces();
   if (display.windowed) EnterExclusiveMode();
-  else EnterWindowMode();
+  else EnterWindowMode(clientWidth, clientHeight);
 }
 
 bool IsDirectDrawWindowed() { return display.windowed; }

@@ -17,10 +17,24 @@ constexpr int32_t kPollLeadMs = 2;
 // core hears of it at the next poll.
 bool displayLost = false;
 
-Win32Viewport ViewportOfWindow() {
+// Where the frame goes in the client area: in an ordinary window scaled into
+// it; in the exclusive mode unscaled at the screen's corner, wherever the
+// window is and whatever its size (a desktop that kept its own mode).
+FrameViewport FrameInWindow() {
+  if (!IsDirectDrawWindowed()) {
+    int32_t x = 0, y = 0;
+    GetWin32ClientOrigin(&x, &y);
+    FrameViewport frame;
+    frame.x = -x;
+    frame.y = -y;
+    return frame;
+  }
   int32_t width = kScreenWidth, height = kScreenHeight;
   GetWin32ClientSize(&width, &height);
-  const FrameViewport frame = FrameViewportIn(width, height);
+  return FrameViewportIn(width, height);
+}
+
+Win32Viewport ViewportOf(const FrameViewport& frame) {
   Win32Viewport viewport;
   viewport.x = frame.x;
   viewport.y = frame.y;
@@ -35,7 +49,9 @@ bool OpenWin32Display(Window*, int width, int height) {
 
 void PresentWin32Frame(const uint16_t* pixels, int width, int height, int pitchPixels) {
   if (width != kScreenWidth || height != kScreenHeight) return;
-  if (!PresentDirectDrawFrame(pixels, pitchPixels, ViewportOfWindow())) displayLost = true;
+  const FrameViewport frame = FrameInWindow();
+  if (!PresentDirectDrawFrame(pixels, pitchPixels, ViewportOf(frame))) displayLost = true;
+  else TakeFrameShownAt(frame);  // PointerOnThePicture
 }
 
 void CloseWin32Display() { CloseDirectDrawScreen(); }
@@ -80,6 +96,7 @@ void HandOn(const Win32Event& event) {
     case Win32EventKind::Restored: TakeWindowEvent(WindowEvent::Shown); break;
     case Win32EventKind::FocusLost: TakeWindowEvent(WindowEvent::FocusLost); break;
     case Win32EventKind::FocusGained: TakeWindowEvent(WindowEvent::FocusGained); break;
+    case Win32EventKind::KeyboardLost: TakeKeyboardLost(); break;
   }
 }
 
@@ -100,7 +117,13 @@ void HostWindowSize(int* width, int* height) {
 }
 
 bool HostWindowMinimised() { return IsWin32WindowMinimised(); }
-void HostSwitchWindowMode() { SwitchDirectDrawMode(); }
+void HostSwitchWindowMode() {
+  int32_t roomWidth = kScreenWidth, roomHeight = kScreenHeight;
+  GetWin32OrdinaryRoom(&roomWidth, &roomHeight);
+  int width = kScreenWidth, height = kScreenHeight;
+  OrdinaryWindowSize(roomWidth, roomHeight, &width, &height);
+  SwitchDirectDrawMode(width, height);
+}
 bool HostWarpPointer(int windowX, int windowY) { return PlaceWin32Pointer(windowX, windowY); }
 
 void HostPollEvents() {

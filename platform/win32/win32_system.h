@@ -23,6 +23,7 @@ enum class Win32EventKind : uint8_t {
   Restored,
   FocusLost,  // another program has the keyboard
   FocusGained,
+  KeyboardLost,  // another window (a box, another program) has the keyboard
 };
 
 struct Win32Event {
@@ -53,6 +54,11 @@ void NapWin32();
 bool IsWin32WindowMinimised();
 // The client area's size; the frame's before the window exists.
 void GetWin32ClientSize(int32_t* width, int32_t* height);
+// The room the work area leaves an ordinary window's client area, once its
+// title bar and borders are counted.
+void GetWin32OrdinaryRoom(int32_t* width, int32_t* height);
+// Where the client area's corner is on the screen.
+void GetWin32ClientOrigin(int32_t* x, int32_t* y);
 // The answer of ShowCursor: the display count.
 int ShowWin32Pointer(bool show);
 // Moves the system pointer to a point of the client area; true when it moved,
@@ -93,8 +99,8 @@ bool IsDirectDrawLost();
 // Restores the lost surfaces (and the exclusive mode); true when they are back.
 bool RestoreDirectDrawScreen();
 // Alt+Enter: from the exclusive mode to an ordinary window with a clipper,
-// and back.
-void SwitchDirectDrawMode();
+// its client area of the size given, and back.
+void SwitchDirectDrawMode(int32_t clientWidth, int32_t clientHeight);
 bool IsDirectDrawWindowed();
 // Gives the desktop its mode back and frees every DirectDraw object.
 void CloseDirectDrawScreen();

@@ -85,6 +85,8 @@ LRESULT CALLBACK GameWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     }
     // The next frame paints the whole window.
     case WM_ERASEBKGND: return 1;
+    // KeyboardLostReleasesKeys: the key-ups go to the window that has it now.
+    case WM_KILLFOCUS: QueueKind(Win32EventKind::KeyboardLost); break;
     case WM_ACTIVATEAPP:
       if (wParam == FALSE) {
         QueueKind(Win32EventKind::FocusLost);
@@ -201,6 +203,22 @@ void GetWin32ClientSize(int32_t* width, int32_t* height) {
   if (state.window != nullptr) GetClientRect(state.window, &client);
   *width = client.right > 0 ? client.right : 1;
   *height = client.bottom > 0 ? client.bottom : 1;
+}
+
+void GetWin32OrdinaryRoom(int32_t* width, int32_t* height) {
+  RECT work = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  RECT frame = {0, 0, 0, 0};
+  AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
+  *width = (work.right - work.left) - (frame.right - frame.left);
+  *height = (work.bottom - work.top) - (frame.bottom - frame.top);
+}
+
+void GetWin32ClientOrigin(int32_t* x, int32_t* y) {
+  POINT origin = {0, 0};
+  if (state.window != nullptr) ClientToScreen(state.window, &origin);
+  *x = origin.x;
+  *y = origin.y;
 }
 
 int ShowWin32Pointer(bool show) { return ShowCursor(show ? TRUE : FALSE); }
