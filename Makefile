@@ -136,6 +136,7 @@ PRESENT_PATHS = auto: gl:SDL_RENDER_DRIVER=opengles2 software:SDL_RENDER_DRIVER=
 bench: build
 	$(BUILD)/bench/zorpa_bench
 	$(BUILD)/bench/zorpa_bench_compose
+	$(BUILD)/bench/zorpa_bench_scale
 	@for size in 640x480 1920x1080; do \
 	  echo "present step, $$size desktop (auto: the game's own choice; the others forced as a player can):"; \
 	  for path in $(PRESENT_PATHS); do \

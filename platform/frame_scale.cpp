@@ -40,29 +40,64 @@ void MakeScaleTaps(std::vector<ScaleTap>& taps, int span, int frameSpan, int fac
   }
 }
 
+// Four pixels at a time, each byte blended in a 16-bit lane:
+// (a * (256 - w) + b * w) / 256, which never exceeds 16 bits. Vector types of
+// the compiler's own, so each target gets its widest form, or plain code.
+using Bytes16 = uint8_t __attribute__((vector_size(16)));
+using Lanes16 = uint16_t __attribute__((vector_size(32)));
+constexpr int kPixelsPerVector = 4;
+
+inline Bytes16 Load(const uint32_t* pixels) {
+  Bytes16 bytes;
+  std::memcpy(&bytes, pixels, sizeof bytes);
+  return bytes;
+}
+
+inline void BlendFour(const uint32_t* a, const uint32_t* b, Lanes16 weight, uint32_t* out) {
+  const Lanes16 mixed = (__builtin_convertvector(Load(a), Lanes16) * (uint16_t{kWeightOne} - weight) +
+                         __builtin_convertvector(Load(b), Lanes16) * weight) >>
+                        8;
+  const Bytes16 bytes = __builtin_convertvector(mixed, Bytes16);
+  std::memcpy(out, &bytes, sizeof bytes);
+}
+
 inline uint32_t Blend(uint32_t a, uint32_t b, uint32_t weight) {
-  if (weight == 0) return a;
   const uint32_t keep = kWeightOne - weight;
   const uint32_t redBlue = ((a & 0xFF00FFu) * keep + (b & 0xFF00FFu) * weight) >> 8 & 0xFF00FFu;
   const uint32_t green = ((a & 0x00FF00u) * keep + (b & 0x00FF00u) * weight) >> 8 & 0x00FF00u;
   return 0xFF000000u | redBlue | green;
 }
 
-// One frame row scaled across the viewport with the filter's column taps.
-void ScaleRowAcross(const FilteredScale& scale, const uint16_t* source, uint32_t* target) {
-  for (size_t x = 0; x < scale.columns.size(); ++x) {
-    const ScaleTap& tap = scale.columns[x];
-    target[x] = Blend(WidenPixel(source[tap.first]), WidenPixel(source[tap.second]), tap.weight);
+// In a row's `across`: the widened frame row, the neighbour the last pixel's
+// blend reads, and the blends.
+constexpr size_t kBlendsAt = kScreenWidth + kPixelsPerVector;
+
+// One frame row scaled across the viewport.
+void ScaleRowAcross(FilteredScale& scale, const uint16_t* source, uint32_t* target) {
+  uint32_t* across = scale.across.data();
+  WidenRow(source, across, kScreenWidth);
+  for (size_t x = 0; x < size_t{kScreenWidth}; x += kPixelsPerVector) {
+    Lanes16 weight;
+    std::memcpy(&weight, &scale.blendWeights[4 * x], sizeof weight);
+    BlendFour(across + x, across + x + 1, weight, across + kBlendsAt + x);
   }
+  for (size_t x = 0; x < scale.columnPixel.size(); ++x) target[x] = across[scale.columnPixel[x]];
 }
 
-const uint32_t* ScaledRow(const FilteredScale& scale, const uint16_t* pixels, int pitchPixels, int row,
+const uint32_t* ScaledRow(FilteredScale& scale, const uint16_t* pixels, int pitchPixels, int row,
                           std::vector<uint32_t>& cache, int& cachedRow) {
   if (cachedRow != row) {
     ScaleRowAcross(scale, pixels + row * pitchPixels, cache.data());
     cachedRow = row;
   }
   return cache.data();
+}
+
+void BlendRows(const uint32_t* above, const uint32_t* below, uint32_t weight, uint32_t* out, size_t width) {
+  size_t x = 0;
+  for (; x + kPixelsPerVector <= width; x += kPixelsPerVector)
+    BlendFour(above + x, below + x, Lanes16{} + uint16_t(weight), out + x);
+  for (; x < width; ++x) out[x] = Blend(above[x], below[x], weight);
 }
 
 }  // namespace
@@ -84,8 +119,22 @@ void WidenRow(const uint16_t* source, uint32_t* target, int width) {
 
 void PrepareFilteredScale(FilteredScale& scale, const FrameViewport& viewport) {
   const int factor = PrescaleFor(viewport);
-  MakeScaleTaps(scale.columns, viewport.width, kScreenWidth, factor);
+  std::vector<ScaleTap> columns;
+  MakeScaleTaps(columns, viewport.width, kScreenWidth, factor);
   MakeScaleTaps(scale.rows, viewport.height, kScreenHeight, factor);
+  scale.width = viewport.width;
+  scale.columnPixel.clear();
+  scale.blendWeights.assign(4 * size_t{kScreenWidth}, 0);
+  for (const ScaleTap& tap : columns) {
+    // A blend is always of a pixel and the next one.
+    if (tap.weight == 0) {
+      scale.columnPixel.push_back(static_cast<uint16_t>(tap.first));
+      continue;
+    }
+    scale.columnPixel.push_back(static_cast<uint16_t>(kBlendsAt + tap.first));
+    std::fill_n(&scale.blendWeights[4 * size_t(tap.first)], 4, static_cast<uint16_t>(tap.weight));
+  }
+  scale.across.assign(kBlendsAt + kScreenWidth, 0);
   scale.rowAbove.resize(static_cast<size_t>(viewport.width));
   scale.rowBelow.resize(static_cast<size_t>(viewport.width));
 }
@@ -102,11 +151,11 @@ void DrawFilteredFrame(FilteredScale& scale, const uint16_t* pixels, int pitchPi
     }
     const uint32_t* above = ScaledRow(scale, pixels, pitchPixels, tap.first, scale.rowAbove, scale.rowAboveIndex);
     if (tap.weight == 0) {
-      std::memcpy(out, above, scale.columns.size() * sizeof(uint32_t));
+      std::memcpy(out, above, static_cast<size_t>(scale.width) * sizeof(uint32_t));
       continue;
     }
     const uint32_t* below = ScaledRow(scale, pixels, pitchPixels, tap.second, scale.rowBelow, scale.rowBelowIndex);
-    for (size_t x = 0; x < scale.columns.size(); ++x) out[x] = Blend(above[x], below[x], tap.weight);
+    BlendRows(above, below, tap.weight, out, static_cast<size_t>(scale.width));
   }
 }
 

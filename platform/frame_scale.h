@@ -32,15 +32,27 @@ struct ScaleTap {
   uint32_t weight = 0;
 };
 
-// What the filtered scale keeps between frames: the taps of a viewport's
-// size, made once when the size changes, and two frame rows scaled across.
+// What the filtered scale keeps between frames, made once for a viewport's
+// size. Across a row, most screen columns show one frame pixel as it is; the
+// others blend two neighbours, and below twice the frame's size no two columns
+// blend the same pair. So a row is scaled as: the frame row widened, the blend
+// at each pair of neighbours computed together, then each column picked.
 struct FilteredScale {
-  std::vector<ScaleTap> columns, rows;
-  std::vector<uint32_t> rowAbove, rowBelow;
+  std::vector<ScaleTap> rows;
+  int width = 0;
+  // Where each column's pixel is in `across`: a widened frame pixel, or at
+  // kBlendsAt on the blend of a frame pixel with the next one.
+  std::vector<uint16_t> columnPixel;
+  // The weight of the blend after each frame pixel, once for each of a
+  // pixel's four bytes; 0 where no column blends there.
+  std::vector<uint16_t> blendWeights;
+  std::vector<uint32_t> across;              // one row's widened and blended pixels
+  std::vector<uint32_t> rowAbove, rowBelow;  // two frame rows scaled across
   int rowAboveIndex = -1, rowBelowIndex = -1;
 };
 
-// Made when the viewport's size changes, never frame by frame.
+// Made when the viewport's size changes, never frame by frame; for a viewport
+// below twice the frame's size.
 void PrepareFilteredScale(FilteredScale& scale, const FrameViewport& viewport);
 // The frame filtered to the prepared viewport's size, from `target` on.
 void DrawFilteredFrame(FilteredScale& scale, const uint16_t* pixels, int pitchPixels, uint8_t* target, int pitch);
