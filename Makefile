@@ -5,7 +5,7 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 PREFIX ?= /usr/local
 
-.PHONY: run test build configure deps format bench fuzz soak clean record-replays install uninstall deb level-report \
+.PHONY: run test test-plain test-windows test-sanitizers test-web sanitizer-build build configure deps format bench fuzz soak clean record-replays install uninstall deb level-report \
   windows web web-run web-configure web-test web-bench
 
 deps:
@@ -29,22 +29,41 @@ run: configure
 	@echo "Starting zorpa in $(BUILD)/run"
 	@cd $(BUILD)/run && exec ../zorpa
 
-# Every test, then the whole suite again built with AddressSanitizer and
-# UndefinedBehaviorSanitizer (bounds checks included). The real-window tests
-# run once, on the plain build; the sanitizer build adds one long session of
-# the real game in a window. tests/lsan.supp names the system libraries whose
-# memory kept until exit is no leak of the game's. The Windows build is made
-# first and tested under Wine with the rest, and the web build last (make
-# web-test); where their tools cannot be installed (no root), they say so and
-# are left out.
-test: build
-	@if sh tools/install-deps.sh windows; then $(MAKE) windows; else echo "The Windows build is left out: its tools are not installed"; fi
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+# Every test, in stages that each run even when one before them failed, and
+# one line each at the end (tests/run_stages.sh): plain, the whole suite on
+# this machine, the real-window tests included; windows, the Windows build
+# (make windows) under Wine; sanitizers, the whole suite again built with
+# AddressSanitizer and UndefinedBehaviorSanitizer (bounds checks included),
+# its real-window tests replaced by one long session of the real game in a
+# window; web, the web build (make web-test). Where the Windows or web tools
+# cannot be installed (no root), that stage says so and is left out. A stage
+# is a target test-NAME below and its name in TEST_STAGES; each can be run
+# alone (make test-sanitizers).
+TEST_STAGES = plain windows sanitizers web
+test: deps
+	@MAKE="$(MAKE)" BUILD="$(BUILD)" sh tests/run_stages.sh $(TEST_STAGES)
+
+# ctest in the current folder, then each skipped test's reason (ctest shows a
+# test's output only when it fails); $(1) picks the tests, $(2) names the run.
+ctest_stage = { ctest --output-on-failure -j $(JOBS) --output-junit $(CURDIR)/$(BUILD)/$(2).junit.xml $(1); \
+  status=$$?; sh $(CURDIR)/tests/skip_reasons.sh $(CURDIR)/$(BUILD)/$(2).junit.xml; exit $$status; }
+
+test-plain: build
+	@cd $(BUILD) && $(call ctest_stage,-E '^wine[.]',plain)
+
+test-windows: windows
+	@cd $(BUILD) && $(call ctest_stage,-R '^wine[.]',windows)
+
+# tests/lsan.supp names the system libraries whose memory kept until exit is
+# no leak of the game's.
+sanitizer-build:
 	@cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORPA_SANITIZE=ON >/dev/null
 	@cmake --build $(BUILD)-asan -j $(JOBS)
-	cd $(BUILD)-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-	  LSAN_OPTIONS=print_suppressions=0:suppressions=$(CURDIR)/tests/lsan.supp ctest --output-on-failure -j $(JOBS) -E '^Real'
-	@if sh tools/install-deps.sh web; then $(MAKE) web-test; else echo "The web build is left out: its tools are not installed"; fi
+test-sanitizers: sanitizer-build
+	@cd $(BUILD)-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  LSAN_OPTIONS=print_suppressions=0:suppressions=$(CURDIR)/tests/lsan.supp $(call ctest_stage,-E '^Real',sanitizers)
+
+test-web: web-test
 
 # The game as a web page in $(BUILD)/web, built by Debian's Emscripten, its
 # data made by the native build's data tool; make web-run serves it on this
@@ -74,7 +93,7 @@ web-run: web
 web-test: web-configure
 	@cmake --build $(BUILD) -j $(JOBS) --target zorpa_replay
 	@cmake --build $(WEB_TREE) -j $(JOBS)
-	cd $(WEB_TREE) && ctest --output-on-failure -j $(JOBS)
+	@cd $(WEB_TREE) && $(call ctest_stage,,web)
 
 # The page's figures: download size, time to the menu, frame intervals, CPU.
 web-bench: web

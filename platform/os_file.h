@@ -47,7 +47,8 @@ bool CloseOsFile(OsFile file);
 // path's symbolic links lead (LinkedTableRewrittenWhereItLeads: renaming there
 // keeps the links; a system without links takes path as it is) and makes a
 // new file beside that target, named <target>.tmp.XXXXXX, with the old file's
-// access or, for a new table, 0666 less the umask. It first removes such
+// access or, for a new table, 0666 less the umask but always readable and
+// writable by its owner. It first removes such
 // files more than a minute old, left by a rewrite that was killed. It refuses
 // (false, nothing made) a target that is there but not a regular file, a
 // chain of links that loops or leads nowhere it can follow, and a folder it

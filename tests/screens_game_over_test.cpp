@@ -2,6 +2,7 @@
 #include <sched.h>
 #include <sys/file.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -428,8 +429,9 @@ TEST_F(GameOver, UnableToSaveIsToldOnceAndTheGameGoesOn) {
 }
 
 // UnableToSaveIsTold in a folder that cannot be written, with the table there
-// and without it. Root writes into any folder whatever its mode, so the folder
-// is made read-only by mounting it so, in a child with mounts of its own.
+// and without it. Its write bits go; root writes into any folder whatever its
+// mode, so for root the folder is mounted read-only instead, in a child with
+// mounts of its own.
 TEST_F(GameOver, UnableToSaveIsToldInAReadOnlyFolder) {
   enum Exit { kTold = 0, kNoReadOnlyMount = 10, kNotTold = 11, kTableChanged = 12 };
   for (bool tableThere : {true, false}) {
@@ -441,9 +443,11 @@ TEST_F(GameOver, UnableToSaveIsToldInAReadOnlyFolder) {
     if (child == 0) {
       alarm(20);
       const std::string maps = (scratch_ / "maps").string();
-      if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-          mount(maps.c_str(), maps.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
-          mount(nullptr, maps.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
+      if (geteuid() != 0
+              ? chmod(maps.c_str(), 0555) != 0
+              : unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                    mount(maps.c_str(), maps.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+                    mount(nullptr, maps.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
         _exit(kNoReadOnlyMount);
       }
       game.screen = Screen::GameOver;
@@ -459,8 +463,10 @@ TEST_F(GameOver, UnableToSaveIsToldInAReadOnlyFolder) {
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
+    chmod((scratch_ / "maps").c_str(), 0755);
     ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == kNoReadOnlyMount) GTEST_SKIP() << "no mounts of our own here";
+    if (WEXITSTATUS(status) == kNoReadOnlyMount)
+      GTEST_SKIP() << "root, and no read-only mount of our own here (unshare or mount refused)";
     EXPECT_EQ(WEXITSTATUS(status), kTold);
   }
 }

@@ -15,6 +15,7 @@
 
 #include "platform/text_stream.h"
 #include "tests/scratch_folder.h"
+#include "tests/unwritable_folder.h"
 
 namespace {
 
@@ -237,6 +238,25 @@ TEST_F(TextFiles, ReplaceCreatesAMissingFile) {
   EXPECT_EQ(List(), std::vector<std::string>{"fresh"});
 }
 
+// A umask that takes even the owner's access (Emscripten's first one is 0777)
+// must not make a new table the game cannot read back.
+TEST_F(TextFiles, ANewFileIsItsOwnersWhateverTheUmask) {
+  for (mode_t mask : {mode_t{022}, mode_t{077}, mode_t{0777}}) {
+    SCOPED_TRACE(mask);
+    const mode_t before = umask(mask);
+    std::string path = Path("fresh");
+    std::remove(path.c_str());
+    TextStream* stream = OpenTextStreamForReplace(path.c_str());
+    bool committed = stream != nullptr && WriteText(stream, "a\n", 2) && CommitTextStream(stream);
+    umask(before);
+    ASSERT_TRUE(committed);
+    struct stat info;
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, (0666 & ~mask) | 0600);
+    EXPECT_EQ(Read("fresh"), "a\r\n");
+  }
+}
+
 TEST_F(TextFiles, FailedReplaceLeavesTheOldFileAndNoTemporary) {
   const std::string old = "BOB 500\r\n\xA9\r\n";
   struct Case {
@@ -280,13 +300,14 @@ TEST_F(TextFiles, FailedRenameLeavesTheTargetAndNoTemporary) {
 }
 
 TEST_F(TextFiles, UnwritableFolderRefusesTheReplace) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes into any folder";
   std::string path = Write("scores.file", "old\r\n");
-  ASSERT_EQ(chmod(folder_.c_str(), 0555), 0);
-  TextStream* stream = OpenTextStreamForReplace(path.c_str());
-  EXPECT_EQ(stream, nullptr);
-  if (stream != nullptr) CommitTextStream(stream);
-  chmod(folder_.c_str(), 0755);
+  {
+    UnwritableFolder unwritable(folder_);
+    if (!unwritable.made()) GTEST_SKIP() << unwritable.reason();
+    TextStream* stream = OpenTextStreamForReplace(path.c_str());
+    EXPECT_EQ(stream, nullptr);
+    if (stream != nullptr) CommitTextStream(stream);
+  }
   EXPECT_EQ(Read("scores.file"), "old\r\n");
 }
 

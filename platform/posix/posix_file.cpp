@@ -181,13 +181,15 @@ bool BeginReplacingFile(const char* path, OsReplacement* replacement) {
   int fd = mkstemp(replacement->temporary);
   if (fd < 0) return false;
   // mkstemp makes the file private; the table should keep the access it had.
+  // A new one is always its owner's to read and write, whatever the umask
+  // (Emscripten's starts at 0777): a table the game cannot read back is lost.
   mode_t permissions;
   if (exists) {
     permissions = old.st_mode & 07777;
   } else {
     mode_t mask = umask(0);
     umask(mask);
-    permissions = 0666 & ~mask;
+    permissions = (0666 & ~mask) | S_IRUSR | S_IWUSR;
   }
   if (fchmod(fd, permissions) != 0) {
     close(fd);

@@ -31,16 +31,32 @@ std::string OutputPath(const char* name) {
 }
 
 // The disk driver writes in step with a real output, so on a busy machine it
-// may lag the test's clock: wait until it has written the frames the test
-// listens to (with a deadline) before closing the output.
-void WaitForOutputFrames(const std::string& path, long frames) {
-  const long bytes = frames * kOutputChannels * static_cast<long>(sizeof(int16_t));
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+// lags the test's clock, and a mixer thread left waiting may mix nothing for a
+// while. The tests therefore wait on the output's own clock: what it has
+// written, in frames. The deadline is for an output that has stopped.
+constexpr auto kOutputDeadline = std::chrono::seconds(60);
+
+long OutputFrames(const std::string& path) {
   struct stat info {};
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (stat(path.c_str(), &info) == 0 && info.st_size >= bytes) return;
-    Wait(20);
+  if (stat(path.c_str(), &info) != 0) return 0;
+  return static_cast<long>(info.st_size) / (kOutputChannels * static_cast<long>(sizeof(int16_t)));
+}
+
+// Until the output holds `frames` frames; on failure, says how far it got.
+::testing::AssertionResult WaitForOutputFrames(const std::string& path, long frames) {
+  const auto begun = std::chrono::steady_clock::now();
+  while (OutputFrames(path) < frames) {
+    if (std::chrono::steady_clock::now() - begun > kOutputDeadline)
+      return ::testing::AssertionFailure() << "the output wrote " << OutputFrames(path) << " of the " << frames
+                                           << " frames waited for within " << kOutputDeadline.count() << " s";
+    Wait(5);
   }
+  return ::testing::AssertionSuccess();
+}
+
+// Until the output has written `milliseconds` more, on its own clock.
+::testing::AssertionResult LetTheOutputPlay(const std::string& path, int milliseconds) {
+  return WaitForOutputFrames(path, OutputFrames(path) + kRate * milliseconds / 1000);
 }
 
 SoundDevice* OpenDiskOutput(const std::string& path) {
@@ -110,13 +126,12 @@ TEST(SdlAudioOutput, EffectIsConvertedRestartsAndSilenceSurroundsIt) {
   SoundBuffer* buffer = MakeBuffer(device, 1, 8, ramp);
   ASSERT_NE(buffer, nullptr);
 
-  Wait(150);
+  ASSERT_TRUE(LetTheOutputPlay(path, 150));
   PlayFromStart(buffer);
-  Wait(150);
+  ASSERT_TRUE(LetTheOutputPlay(path, 150));
   PlayFromStart(buffer);
-  Wait(150);
-  // Both plays, the whole ramp after the restart and a stretch of silence.
-  WaitForOutputFrames(path, kRate * 5 / 2);
+  // The whole ramp after the restart and a stretch of silence.
+  ASSERT_TRUE(LetTheOutputPlay(path, 2000));
   Release(device);
 
   std::vector<int16_t> out = ReadMonoOutput(path);
@@ -147,11 +162,11 @@ TEST(SdlAudioOutput, EffectsMixAndSaturateInsteadOfWrapping) {
   ASSERT_NE(first, nullptr);
   ASSERT_NE(second, nullptr);
 
-  Wait(150);
+  ASSERT_TRUE(LetTheOutputPlay(path, 150));
   PlayFromStart(first);
-  Wait(200);
+  ASSERT_TRUE(LetTheOutputPlay(path, 200));
   PlayFromStart(second);
-  WaitForOutputFrames(path, kRate * 3 / 2);
+  ASSERT_TRUE(LetTheOutputPlay(path, 1000));
   Release(device);
 
   // The output as runs of equal samples: first alone, both at the limit, second alone.
