@@ -296,12 +296,13 @@ TEST_F(RealWineLargeDesktop, AltEnterWindowShowsTheFrameScaledAndBack) {
 }
 
 // Two effects, the second started while the first plays (voices_probe.cpp:
-// steady levels 4000 and 8000 of 32768), are both heard, and for a while
-// summed, in what Wine's ALSA driver wrote: each has a buffer of its own,
-// mixed by DirectSound, and neither cuts the other off.
+// steady levels 4000 and 8000 of 32768, each started once the output shows
+// what came before), are both heard, and for a while summed, in what Wine's
+// ALSA driver wrote: each has a buffer of its own, mixed by DirectSound, and
+// neither cuts the other off.
 TEST_F(RealWine, TwoEffectsAtOnceAreHeardMixed) {
   fs::copy_file(kVoicesProbe, scratch_ / "voices_probe.exe");
-  ASSERT_TRUE(RunWine({(scratch_ / "voices_probe.exe").string()}));
+  ASSERT_TRUE(RunWine({(scratch_ / "voices_probe.exe").string(), SoundFile().string()}));
   const std::string audio = ReadBytes(SoundFile());
   constexpr size_t kHeaderBytes = 44;
   ASSERT_GT(audio.size(), kHeaderBytes);
