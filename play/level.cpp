@@ -24,6 +24,12 @@ constexpr const char* kMissingMapText = "Unable to load map -- quitting";
 constexpr size_t kMapBytesPerNumber = 64;
 constexpr size_t kMapReadLimit = kMapBlocks * kGridColumns * kGridRows * kMapBytesPerNumber;
 
+// Every level is done: the game ends on an empty field, with a bonus.
+void EndCompletedGame() {
+  game.score += kCompletionBonus;
+  game.screen = Screen::GameOver;
+}
+
 }  // namespace
 
 void LoadLevelMap(int32_t level) {
@@ -60,9 +66,7 @@ void StartLevel() {
   }
 
   if (game.level > kLastLevel) {
-    // Every level is done: the game ends on an empty field.
-    game.score += kCompletionBonus;
-    game.screen = Screen::GameOver;
+    EndCompletedGame();
     return;
   }
 

@@ -26,6 +26,14 @@ void DriftLeft() {
   if (game.paddleDrift < -kMaxDrift) game.paddleDrift = -kMaxDrift;
 }
 
+// The next level, its balls launched by the caller's rule: a cleared level
+// and the skip chord go on the same way.
+void StartNextLevel() {
+  game.level += 1;
+  StartLevel();
+  SpawnBalls(kRelaunchLevelBalls);
+}
+
 // Read in chord order and stop at the first key that is up.
 bool IsSkipChordDown() {
   for (int key : kSkipChord) {
@@ -64,18 +72,17 @@ void UpdatePaddle() {
   } else if (game.paddleX < 0) {
     game.paddleX = 0;
   }
+}
 
-  // ChordSkipsOneLevelPerFrame: held down, the chord skips one level per
-  // frame, up to the last map.
-  if (IsSkipChordDown() && game.level < kLastLevel) {
-    game.level += 1;
-    StartLevel();
-    SpawnBalls(kRelaunchLevelBalls);
-  }
+// ChordSkipsOneLevelPerFrame: held down, the chord skips one level per frame,
+// up to the last map.
+void SkipLevelOnChord() {
+  if (IsSkipChordDown() && game.level < kLastLevel) StartNextLevel();
 }
 
 void PlayTick() {
   UpdatePaddle();
+  SkipLevelOnChord();
   // DrawBeforeMove: drawn before the physics, so the frame shows what the last
   // frame's passes left.
   DrawPlayScreen();
@@ -88,11 +95,7 @@ void MovePlay() {
   for (int32_t pass = 0; pass < game.speedLevel; ++pass) MoveBalls();
 
   // A cleared level comes first, so clearing it with the last ball costs no life.
-  if (IsLevelCleared() == 1) {
-    game.level += 1;
-    StartLevel();
-    SpawnBalls(kRelaunchLevelBalls);
-  }
+  if (IsLevelCleared() == 1) StartNextLevel();
   if (AllBallsLost() == 1) {
     game.lives -= 1;
     if (game.lives < 0) {

@@ -141,14 +141,14 @@ TEST_F(Paddle, ChordSkipsOneLevelPerFrameUpToTheLast) {
     game.level = c.level;
     game.ballCount = 7;
     game.initialBallCount = 7;
-    UpdatePaddle();
+    SkipLevelOnChord();
     EXPECT_EQ(game.level, c.levelAfter);
     EXPECT_EQ(game.score, c.bonus);
     bool skipped = c.levelAfter != c.level;
     EXPECT_EQ(PlayedSlots(), skipped ? std::vector<int>{12} : std::vector<int>{});
     EXPECT_EQ(ActiveBalls(), skipped ? 7 : 0);
     // Held on at the last level, nothing more happens.
-    UpdatePaddle();
+    SkipLevelOnChord();
     EXPECT_EQ(game.level, c.levelAfter);
     EXPECT_EQ(game.score, c.bonus);
   }

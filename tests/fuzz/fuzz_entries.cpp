@@ -440,6 +440,7 @@ const char* FuzzPlay(const uint8_t* data, size_t size) {
         PlayTick();
       } else {
         UpdatePaddle();
+        SkipLevelOnChord();
         MovePlay();
       }
       std::string broken = CheckInvariants(true);
