@@ -135,6 +135,9 @@ WINDOWS_FLAGS = $(CMAKE_FLAGS) -DZORPA_BACKEND=win32 \
   -DZORPA_DATAGEN_IMPORT=$(CURDIR)/$(BUILD)/tools/zorpa_datagen_import.cmake
 windows: configure
 	@sh tools/install-deps.sh windows
+	@# A tree configured before its toolchain file changed would keep the old compilers.
+	@for tree in $(WIN32_BUILD):i686 $(WIN64_BUILD):x86_64; do dir=$${tree%:*}; \
+	  [ ! $$dir/CMakeCache.txt -ot cmake/mingw-$${tree#*:}.cmake ] || rm -rf $$dir/CMakeCache.txt $$dir/CMakeFiles; done
 	@cmake --build $(BUILD) -j $(JOBS) --target zorpa_datagen
 	@cmake -S . -B $(WIN32_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake $(WINDOWS_FLAGS) \
 	  -DZORPA_WINDOWS_PACKAGES=ON >/dev/null

@@ -1,10 +1,11 @@
-# Cross build for 64-bit Windows (x86_64) with Debian's mingw-w64. The -posix compilers
-# carry std::thread and std::mutex; the C and C++ runtimes are linked in, so
-# the game needs nothing beside it but Windows' own DLLs.
+# Cross build for 64-bit Windows (x86_64) with Debian's mingw-w64. The -win32
+# compilers: the game has no thread of its own, and the -posix ones link in a
+# threads library that imports calls Windows XP lacks. The C and C++ runtimes
+# are linked in, so the game needs nothing beside it but Windows' own DLLs.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
-set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
-set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
+set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-win32)
+set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-win32)
 set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
 set(CMAKE_DLLTOOL x86_64-w64-mingw32-dlltool)
 set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
@@ -12,6 +13,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+# The header's versions say what the program loads on: Windows XP, which is
+# 5.2 for 64-bit Windows.
+set(CMAKE_EXE_LINKER_FLAGS_INIT
+    "-static -static-libgcc -static-libstdc++ -Wl,--major-os-version,5,--minor-os-version,2,--major-subsystem-version,5,--minor-subsystem-version,2")
 # Tests and tools built for Windows run under Wine on the build machine.
 set(CMAKE_CROSSCOMPILING_EMULATOR wine)

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -27,6 +28,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kWindowsGame = ZORPA_WINDOWS_BUILD "/zorpa.exe";
+const std::string kWindowsGame64 = ZORPA_WINDOWS64_BUILD "/zorpa.exe";
 const std::string kSwitchAway = ZORPA_WINDOWS_BUILD "/tests/switch_away.exe";
 const std::string kVoicesProbe = ZORPA_WINDOWS_BUILD "/tests/voices_probe.exe";
 const std::string kZip = ZORPA_WINDOWS_BUILD "/zorpa-1.0-win32.zip";
@@ -402,28 +404,97 @@ TEST_F(RealWine, ZipAndInstallerGiveTheGameAndKeepTheTable) {
   EXPECT_EQ(ReadBytes(installed / "maps" / "scores.file"), players) << "the uninstaller took the table";
 }
 
-// The game players get stands alone: statically linked, it imports only
-// Windows' own DLLs, DirectSoundCreate by its ordinal, and carries its icon
-// and version record.
-TEST(WindowsGame, ImportsOnlyWindowsOwnDllsAndCarriesItsIconAndVersion) {
-  if (!fs::exists(kWindowsGame)) GTEST_SKIP() << kWindowsGame << " is missing: make windows builds it";
-  const fs::path listing = MakeScratchFolder("zorpa-imports") / "imports.txt";
-  const std::string command = "i686-w64-mingw32-objdump -p '" + kWindowsGame + "' > '" + listing.string() + "'";
-  ASSERT_EQ(std::system(command.c_str()), 0);
-  const std::string imports = ReadBytes(listing);
-  fs::remove_all(listing.parent_path());
-  std::set<std::string> dlls;
-  for (size_t at = imports.find("DLL Name: "); at != std::string::npos; at = imports.find("DLL Name: ", at + 1)) {
-    std::string name = imports.substr(at + 10, imports.find('\n', at) - at - 10);
-    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    dlls.insert(name);
+// What `objdump -p` says of a Windows program: its header's fields and what
+// it imports, each name as "dll name" (the DLL's name in lower case; a call
+// imported by ordinal as "@n").
+struct PeListing {
+  std::string text;
+  std::set<std::string> imports;
+  std::string Field(const std::string& name) const {
+    const size_t at = text.find("\n" + name + "\t");
+    if (at == std::string::npos) return {};
+    const size_t value = text.find_first_not_of("\t ", at + name.size() + 2);
+    return text.substr(value, text.find_first_of("\t\n", value) - value);
   }
+};
+
+PeListing ListProgram(const std::string& exe) {
+  const fs::path listing = MakeScratchFolder("zorpa-imports") / "listing.txt";
+  const std::string command = "x86_64-w64-mingw32-objdump -p '" + exe + "' > '" + listing.string() + "'";
+  PeListing pe;
+  if (std::system(command.c_str()) == 0) pe.text = ReadBytes(listing);
+  fs::remove_all(listing.parent_path());
+  std::istringstream lines(pe.text);
+  std::string line, dll;
+  while (std::getline(lines, line)) {
+    if (line.rfind("\tDLL Name: ", 0) == 0) {
+      dll = line.substr(11);
+      for (char& c : dll) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      continue;
+    }
+    // The import tables end where the next part of the listing begins.
+    if (line.empty() || (line[0] != '\t' && line[0] != ' ')) dll.clear();
+    // An import: "\t<vma>\t<hint or ordinal>  <name>", the name <none> when by ordinal.
+    std::istringstream fields(line);
+    std::string vma, hint, name;
+    if (dll.empty() || line[0] != '\t' || !(fields >> vma >> hint >> name) || vma == "vma:") continue;
+    pe.imports.insert(dll + " " + (name == "<none>" ? "@" + std::to_string(std::atol(hint.c_str())) : name));
+  }
+  return pe;
+}
+
+// tests/wine/xp_exports.txt as "dll name" entries.
+std::set<std::string> XpExports() {
+  std::istringstream lines(ReadBytes(ZORPA_WINE_SCRIPTS "/xp_exports.txt"));
+  std::set<std::string> exports;
+  std::string line, dll;
+  while (std::getline(lines, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    if (line[0] == '[') dll = line.substr(1, line.find(']') - 1);
+    else exports.insert(dll + " " + line);
+  }
+  return exports;
+}
+
+// The game players get and its installer load on Windows XP SP3 and every
+// later Windows: each imports only what XP's DLLs export, and the game's
+// header says XP (5.1; 5.2 for 64-bit XP).
+TEST(WindowsGame, LoadsOnWindowsXpItsImportsAndHeaderSayingSo) {
+  if (!fs::exists(kWindowsGame)) GTEST_SKIP() << kWindowsGame << " is missing: make windows builds it";
+  const std::set<std::string> xp = XpExports();
+  ASSERT_GT(xp.size(), 100u);
+  struct Program {
+    std::string path;
+    const char* version;  // the OS and subsystem versions its header must give; null: the stub's own
+  };
+  for (const Program& program :
+       {Program{kWindowsGame, "5.1"}, Program{kWindowsGame64, "5.2"}, Program{kSetup, nullptr}}) {
+    SCOPED_TRACE(program.path);
+    const PeListing pe = ListProgram(program.path);
+    ASSERT_FALSE(pe.imports.empty());
+    for (const std::string& name : pe.imports) EXPECT_TRUE(xp.count(name)) << name << " is not in Windows XP";
+    if (program.version == nullptr) continue;
+    const std::string major(1, program.version[0]), minor(1, program.version[2]);
+    EXPECT_EQ(pe.Field("MajorOSystemVersion"), major);
+    EXPECT_EQ(pe.Field("MinorOSystemVersion"), minor);
+    EXPECT_EQ(pe.Field("MajorSubsystemVersion"), major);
+    EXPECT_EQ(pe.Field("MinorSubsystemVersion"), minor);
+  }
+}
+
+// The game players get stands alone: statically linked, it imports only
+// Windows' own DLLs, DirectSoundCreate by its ordinal, and carries its icon,
+// version record and manifest.
+TEST(WindowsGame, ImportsOnlyWindowsOwnDllsAndCarriesItsIconVersionAndManifest) {
+  if (!fs::exists(kWindowsGame)) GTEST_SKIP() << kWindowsGame << " is missing: make windows builds it";
+  const PeListing pe = ListProgram(kWindowsGame);
+  std::set<std::string> dlls;
+  for (const std::string& name : pe.imports) dlls.insert(name.substr(0, name.find(' ')));
   const std::set<std::string> windowsOwn = {"ddraw.dll",  "dsound.dll", "gdi32.dll", "kernel32.dll",
                                             "msvcrt.dll", "user32.dll", "winmm.dll"};
   EXPECT_EQ(dlls, windowsOwn);
-  const size_t dsound = imports.find("DLL Name: DSOUND.dll");
-  ASSERT_NE(dsound, std::string::npos);
-  EXPECT_NE(imports.substr(dsound, 200).find("80000001"), std::string::npos) << "DirectSoundCreate not by ordinal 1";
+  EXPECT_TRUE(pe.imports.count("dsound.dll @1")) << "DirectSoundCreate not by ordinal 1";
+  EXPECT_EQ(pe.Field("Subsystem"), "00000002") << "not a windowed program";
 
   // Resources hold their texts in UTF-16.
   auto wide = [](const std::string& text) {
@@ -436,6 +507,11 @@ TEST(WindowsGame, ImportsOnlyWindowsOwnDllsAndCarriesItsIconAndVersion) {
   EXPECT_NE(game.find(wide("zorpa 1.0")), std::string::npos) << "no version record";
   // The icon directory's 256-pixel entry is a PNG.
   EXPECT_NE(game.find("\x89PNG\r\n"), std::string::npos) << "no icon";
+  // The manifest: Windows Vista to 11 supported (10 and 11 share an ID), and
+  // aware of each monitor's DPI, so that Windows never scales the frame.
+  for (const char* part : {"{e2011457-1546-43c5-a5fe-008deee3d3f0}", "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}",
+                           "<dpiAware", "PerMonitorV2", "asInvoker"})
+    EXPECT_NE(game.find(part), std::string::npos) << "the manifest lacks " << part;
 }
 
 }  // namespace
