@@ -8,6 +8,13 @@
 #include <cstddef>
 #include <cstdint>
 
+// --- The game's folder (win32_folder.cpp) ---
+
+// Before the game starts: true when the working folder holds the game's
+// files, or when the executable's folder does and is now the working folder.
+// Otherwise one box has said which folders were looked in, and false.
+bool FindWin32GameFolder();
+
 // --- Window, messages and clock (win32_window.cpp) ---
 
 // What happened to the window, in the order it happened.

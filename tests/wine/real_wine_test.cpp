@@ -270,6 +270,34 @@ TEST_F(RealWine, MissingLevelMapShowsItsBoxAndReturnEndsTheGame) {
   EXPECT_TRUE(ExitsWith(0));
 }
 
+// StartsBesideTheExecutable: started from another folder (a shortcut with an
+// empty "Start in"), the game finds its files beside itself, in a folder named
+// in letters of three scripts.
+TEST_F(RealWine, StartsBesideTheExecutableWhenStartedFromAnotherFolder) {
+  const fs::path game = scratch_ / "Spiele \xC3\xA9t\xC3\xA9 \xD0\xB8\xD0\xB3\xD1\x80\xD0\xB0 \xE6\xB8\xB8\xE6\x88\xB2";
+  fs::copy(real.folder(), game, fs::copy_options::recursive);
+  const fs::path elsewhere = scratch_ / "elsewhere";
+  fs::create_directories(elsewhere);
+  ASSERT_TRUE(real.StartCommand({"wine", (game / "zorpa.exe").string()}, Environment(), elsewhere.string()));
+  ASSERT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return ShowsMenu(s); }, 30s)) << "no menu";
+  ASSERT_TRUE(Press("Escape"));
+  EXPECT_TRUE(ExitsWith(0));
+}
+
+// With the files in neither folder, one box says where the game looked, and
+// the game ends with a failure status once it is dismissed.
+TEST_F(RealWine, StartsBesideTheExecutableOrOneBoxSaysWhereItLooked) {
+  const fs::path lonely = scratch_ / "lonely", elsewhere = scratch_ / "elsewhere";
+  fs::create_directories(lonely);
+  fs::create_directories(elsewhere);
+  fs::copy_file(kWindowsGame, lonely / "zorpa.exe");
+  ASSERT_TRUE(real.StartCommand({"wine", (lonely / "zorpa.exe").string()}, Environment(), elsewhere.string()));
+  std::string windows;
+  ASSERT_TRUE(WaitForErrorBox(&windows)) << windows;
+  ASSERT_TRUE(Press("Return"));
+  EXPECT_TRUE(ExitsWith(1));
+}
+
 // AltEnterWindow: an ordinary window, twice the frame's size where that
 // fits, shows the frame scaled; Alt+Enter again gives the exclusive mode back.
 TEST_F(RealWineLargeDesktop, AltEnterWindowShowsTheFrameScaledAndBack) {
