@@ -1,4 +1,5 @@
-// Three picture layers scrolled with wrap-around; the far layer moves slowest.
+// The ground every screen is drawn on: blank tiles, then three picture layers
+// scrolled with wrap-around, the far layer slowest.
 #include "render/backdrop.h"
 
 #include "core/game_state.h"
@@ -26,41 +27,38 @@ void DrawLayer(Surface* image, int32_t x, int32_t y) {
   for (const auto& piece : pieces) Blt(game.backBuffer, &piece[0], image, &piece[1], DDBLT_KEYSRC);
 }
 
+// Each wrap lands exactly on the edge, dropping what went past it.
+void WrapLayerOffset(int32_t* offset, double* position, int32_t edge) {
+  if (*offset < 0) {
+    *offset = edge;
+    *position = edge;
+  } else if (*offset > edge) {
+    *offset = 0;
+    *position = 0.0;
+  }
+}
+
 }  // namespace
 
+void DrawBackgroundTiles() {
+  if (game.tileWidth <= 0 || game.tileHeight <= 0) return;
+  // The bounds include 640 and 480 on purpose: those tiles lie off the back
+  // buffer and draw nothing, so the screen is covered whatever the tile size.
+  for (int32_t x = 0; x <= kScreenWidth; x += game.tileWidth) {
+    for (int32_t y = 0; y <= kScreenHeight; y += game.tileHeight) {
+      BltFast(game.backBuffer, x, y, game.blankImage, &BlankTileRect, DDBLTFAST_NOCOLORKEY);
+    }
+  }
+}
+
 void DrawBackdrop() {
-  for (int n = 0; n < kBackdropLayers; ++n) game.layerPosX[n] += game.paddleDrift * kDriftRate[n];
-  for (int n = 0; n < kBackdropLayers; ++n) game.layerPosY[n] += game.backdropSpeed * kFallRate[n];
   for (int n = 0; n < kBackdropLayers; ++n) {
+    game.layerPosX[n] += game.paddleDrift * kDriftRate[n];
+    game.layerPosY[n] += game.backdropSpeed * kFallRate[n];
     game.layerOffsetY[n] = static_cast<int32_t>(game.layerPosY[n]);
     game.layerOffsetX[n] = static_cast<int32_t>(game.layerPosX[n]);
+    WrapLayerOffset(&game.layerOffsetY[n], &game.layerPosY[n], kScreenHeight);
+    WrapLayerOffset(&game.layerOffsetX[n], &game.layerPosX[n], kScreenWidth);
+    DrawLayer(LayerImage(n), game.layerOffsetX[n], game.layerOffsetY[n]);
   }
-
-  // Each wrap lands exactly on the edge, dropping what went past it.
-  for (int n = 0; n < kBackdropLayers; ++n) {
-    if (game.layerOffsetY[n] < 0) {
-      game.layerOffsetY[n] = kScreenHeight;
-      game.layerPosY[n] = kScreenHeight;
-    }
-  }
-  for (int n = 0; n < kBackdropLayers; ++n) {
-    if (game.layerOffsetY[n] > kScreenHeight) {
-      game.layerOffsetY[n] = 0;
-      game.layerPosY[n] = 0.0;
-    }
-  }
-  for (int n = 0; n < kBackdropLayers; ++n) {
-    if (game.layerOffsetX[n] < 0) {
-      game.layerOffsetX[n] = kScreenWidth;
-      game.layerPosX[n] = kScreenWidth;
-    }
-  }
-  for (int n = 0; n < kBackdropLayers; ++n) {
-    if (game.layerOffsetX[n] > kScreenWidth) {
-      game.layerOffsetX[n] = 0;
-      game.layerPosX[n] = 0.0;
-    }
-  }
-
-  for (int n = 0; n < kBackdropLayers; ++n) DrawLayer(LayerImage(n), game.layerOffsetX[n], game.layerOffsetY[n]);
 }

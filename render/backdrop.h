@@ -1,4 +1,7 @@
-// The three scrolling backdrop layers.
+// The ground every screen is drawn on: the blank tiles and the three scrolling
+// backdrop layers.
 #pragma once
 
+// Covers the back buffer with the blank tile; a picture of no size draws none.
+void DrawBackgroundTiles();
 void DrawBackdrop();

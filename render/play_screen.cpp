@@ -38,17 +38,6 @@ const char* SpeedWord(int32_t speedLevel) {
   }
 }
 
-void DrawBackgroundTiles() {
-  if (game.tileWidth <= 0 || game.tileHeight <= 0) return;
-  // The bounds include 640 and 480 on purpose: those tiles lie off the back
-  // buffer and draw nothing, but the loop is the same on every screen.
-  for (int32_t x = 0; x <= kScreenWidth; x += game.tileWidth) {
-    for (int32_t y = 0; y <= kScreenHeight; y += game.tileHeight) {
-      BltFast(game.backBuffer, x, y, game.blankImage, &BlankTileRect, DDBLTFAST_NOCOLORKEY);
-    }
-  }
-}
-
 void UpdateHudColour() {
   ++game.hudColourTimer;
   if (game.hudColourTimer > kHudColourFrames) {

@@ -11,11 +11,6 @@
 
 namespace {
 
-// The tiling loops run one step past the screen; tiles that stick out draw
-// nothing, so the whole screen is covered whatever the tile size.
-constexpr int32_t kTileLimitX = kScreenWidth + 1;
-constexpr int32_t kTileLimitY = kScreenHeight + 1;
-
 constexpr int32_t kPointerWidth = 18;
 constexpr int32_t kPointerHeight = 32;
 constexpr Rect kPointerRect = {0, 0, kPointerWidth, kPointerHeight};
@@ -33,11 +28,7 @@ constexpr int32_t kRowTextSize = kNameSize + 1;
 void BeginFrontEndFrame(Point* pointer) {
   GetCursorPos(pointer);
   game.backdropSpeed = kFrontEndBackdropSpeed;
-  for (int32_t x = 0; x < kTileLimitX; x += game.tileWidth) {
-    for (int32_t y = 0; y < kTileLimitY; y += game.tileHeight) {
-      BltFast(game.backBuffer, x, y, game.blankImage, &BlankTileRect, DDBLTFAST_NOCOLORKEY);
-    }
-  }
+  DrawBackgroundTiles();
   DrawBackdrop();
 }
 

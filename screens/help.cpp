@@ -17,20 +17,26 @@ constexpr int32_t kHelpTextTop = 4;
 constexpr int32_t kHelpLineSpacing = 10;
 
 constexpr Rect kBallPictureRect = {0, 0, 8, 8};
+// The 8-pixel ball sits one pixel into its 10-pixel line; a row of balls
+// stands one every 10 pixels.
+constexpr int32_t kBallPictureDrop = 1;
+constexpr int32_t kBallPictureSpacing = 10;
 
 enum class HelpBall { Plain, Piercing };
 
+// HelpPicturesFollowTheirLines: a row of balls stands beside the line that
+// names it, wherever the page puts that line.
 struct HelpPicture {
+  const char* label;
   HelpBall ball;
+  int32_t count;
   int32_t x;
-  int32_t y;
 };
 
-// Drawn without the colour key: the whole square shows.
 constexpr HelpPicture kHelpPictures[] = {
-    {HelpBall::Plain, 262, 165}, {HelpBall::Plain, 272, 165}, {HelpBall::Piercing, 360, 215},
-    {HelpBall::Plain, 262, 175}, {HelpBall::Plain, 272, 175}, {HelpBall::Plain, 282, 175},
-    {HelpBall::Plain, 292, 175}, {HelpBall::Plain, 302, 175},
+    {"BALLS+2", HelpBall::Plain, 2, 262},
+    {"BALLS+5", HelpBall::Plain, 5, 262},
+    {"DBALL", HelpBall::Piercing, 1, 360},
 };
 
 // HelpBreakIndents: the line break is stored too, in column 0 of the line it
@@ -61,6 +67,32 @@ void ReadHelpFile() {
   if (stream != nullptr) CloseTextStream(stream);
 }
 
+// The first line shown that holds the label, or -1.
+int32_t FindHelpLine(const char* label, int32_t lastLine) {
+  const size_t labelLength = strlen(label);
+  for (int32_t line = 0; line <= lastLine; ++line) {
+    const char* text = game.helpText[line];
+    const size_t length = strnlen(text, kHelpColumns);
+    for (size_t at = 0; at + labelLength <= length; ++at) {
+      if (memcmp(text + at, label, labelLength) == 0) return line;
+    }
+  }
+  return -1;
+}
+
+// Drawn without the colour key: the whole square shows.
+void DrawHelpPictures(int32_t lastLine) {
+  for (const HelpPicture& picture : kHelpPictures) {
+    const int32_t line = FindHelpLine(picture.label, lastLine);
+    if (line < 0) continue;
+    Surface* image = picture.ball == HelpBall::Piercing ? game.ball2Image : game.ballImage;
+    const int32_t y = kHelpTextTop + kHelpLineSpacing * line + kBallPictureDrop;
+    for (int32_t n = 0; n < picture.count; ++n) {
+      BltFast(game.backBuffer, picture.x + kBallPictureSpacing * n, y, image, &kBallPictureRect, DDBLTFAST_NOCOLORKEY);
+    }
+  }
+}
+
 void LeaveHelp() {
   game.screen = Screen::Menu;
   game.helpLoaded = 0;
@@ -78,10 +110,7 @@ void HelpTick() {
     DrawGridRow(game.helpText[line], kHelpColumns, kHelpTextX, kHelpTextTop + kHelpLineSpacing * line, kPlainRow);
   }
   DrawSpaceBarPrompt();
-  for (const HelpPicture& picture : kHelpPictures) {
-    Surface* image = picture.ball == HelpBall::Piercing ? game.ball2Image : game.ballImage;
-    BltFast(game.backBuffer, picture.x, picture.y, image, &kBallPictureRect, DDBLTFAST_NOCOLORKEY);
-  }
+  DrawHelpPictures(lastLine);
   DrawSpaceBarHighlight(pointer);
   EndFrontEndFrame(&pointer);
 

@@ -278,7 +278,7 @@ TEST(GameDataLevels, ThirtyDistinctLevelsOfSixHundredNumbersGrowingHarder) {
 
 // The help page as the help screen lays it out: each line break starts a new
 // line and takes its first column.
-TEST(GameDataTexts, HelpPageFitsTheScreenAndLeavesRoomForItsPictures) {
+TEST(GameDataTexts, HelpPageFitsTheScreenAndLeavesRoomForThePrompt) {
   std::vector<std::string> lines(1);
   TextStream* in = OpenTextStream((kRun + "/maps/help.file").c_str(), "r");
   ASSERT_NE(in, nullptr);
@@ -297,9 +297,6 @@ TEST(GameDataTexts, HelpPageFitsTheScreenAndLeavesRoomForItsPictures) {
     }
     return true;
   };
-  EXPECT_TRUE(blankAt(16, 262, 279)) << "two balls at y 165";
-  EXPECT_TRUE(blankAt(17, 262, 309)) << "five balls at y 175";
-  EXPECT_TRUE(blankAt(21, 360, 367)) << "the piercing ball at (360, 215)";
   EXPECT_TRUE(blankAt(39, 212, 428) && blankAt(40, 212, 428)) << "the prompt at y 400";
   const std::string page = ReadBytes(kRun + "/maps/help.file");
   for (const char* word : {"mouse", "arrow", "F1", "ESCAPE", "BALLS+2", "BALLS+5", "FASTER", "SLOWER", "DBALL", "LIFE"})

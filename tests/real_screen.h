@@ -18,8 +18,8 @@ struct Picture {
 // The picture stands at (left, top) on screen; with keyed, only its non-black
 // pixels need to show.
 bool Shows(const Screenshot& shot, const Picture& picture, int left, int top, bool keyed, int fromY = 0, int toY = -1);
-// The help page's seven plain balls (two for BALLS+2, five for BALLS+5) at
-// their fixed places.
+// The help page's seven plain balls (two for BALLS+2, five for BALLS+5)
+// where the shipped page's lines put them.
 bool ShowsHelpBalls(const Screenshot& shot, const Picture& ball);
 // A text as DrawString puts it on screen in colour row 1: the glyphs' ink.
 bool ShowsText(const Screenshot& shot, const Picture& letters, const std::string& text, int left, int top);

@@ -1,5 +1,7 @@
 // The help page read from maps/help.file, and the SPACE BAR prompt that the
 // help and high-score screens share.
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -58,7 +60,7 @@ TEST_F(HelpScreen, ReadsTheFileIntoTheGrid) {
   }
 }
 
-TEST_F(HelpScreen, HelpBreakIndentsLinesPromptAndPictures) {
+TEST_F(HelpScreen, HelpBreakIndentsLinesAndPrompt) {
   WriteFile(MapsFile("help.file"), "one\ntwo\n" + std::string(85, 'w'));
   HelpTick();
   // The stored line break pushes the lines after it one character right.
@@ -68,14 +70,91 @@ TEST_F(HelpScreen, HelpBreakIndentsLinesPromptAndPictures) {
   EXPECT_EQ(TextAt(0, 34, 7), "wwwwww.");  // the wrapped part starts at x 0
   EXPECT_EQ(TextAt(212, 400, 27), "PRESS.SPACE.BAR.TO.CONTINUE");
   EXPECT_EQ(RowsAt(212, 400, 27), "11111.22222.222.11.11111111");
-  // Every picture is copied whole, its key-coloured corner included.
-  const int plain[][2] = {{262, 165}, {272, 165}, {262, 175}, {272, 175}, {282, 175}, {292, 175}, {302, 175}};
-  for (const auto& p : plain) {
-    EXPECT_EQ(PixelAt(p[0], p[1]), kKeyColour) << p[0] << ", " << p[1];
-    EXPECT_EQ(PixelAt(p[0] + 7, p[1] + 7), kBallColour) << p[0] << ", " << p[1];
+}
+
+// Each ball picture is 8 x 8 with its keyed corner drawn too: 63 pixels of its colour.
+constexpr int kBallInk = 63;
+
+int CountPixels(uint16_t colour) {
+  return static_cast<int>(std::count(game.backBuffer->pixels.begin(), game.backBuffer->pixels.end(), colour));
+}
+
+TEST_F(HelpScreen, HelpPicturesFollowTheirLines) {
+  struct Ball {
+    int x, y;
+    uint16_t colour;
+  };
+  struct Case {
+    const char* what;
+    std::string page;
+    std::vector<Ball> balls;
+  };
+  const std::string page = "top\n  BALLS+2 two\n  BALLS+5 five\nx\n  DBALL pierce\n";
+  const std::vector<Case> cases = {
+      {"beside lines 1, 2 and 4",
+       page,
+       {{262, 15, kBallColour},
+        {272, 15, kBallColour},
+        {262, 25, kBallColour},
+        {302, 25, kBallColour},
+        {360, 45, kBall2Colour}}},
+      {"a line added above moves every picture down one",
+       "new\n" + page,
+       {{262, 25, kBallColour}, {272, 25, kBallColour}, {262, 35, kBallColour}, {360, 55, kBall2Colour}}},
+      {"a page without the labels shows no pictures", "one\ntwo\n", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(MapsFile("help.file"), c.page);
+    game.helpLoaded = 0;
+    HelpTick();
+    for (const Ball& ball : c.balls) {
+      // Copied whole, its key-coloured corner included.
+      EXPECT_EQ(PixelAt(ball.x, ball.y), kKeyColour) << ball.x << ", " << ball.y;
+      EXPECT_EQ(PixelAt(ball.x + 7, ball.y + 7), ball.colour) << ball.x << ", " << ball.y;
+    }
+    const bool any = !c.balls.empty();
+    EXPECT_EQ(CountPixels(kBallColour), any ? 7 * kBallInk : 0);
+    EXPECT_EQ(CountPixels(kBall2Colour), any ? kBallInk : 0);
   }
-  EXPECT_EQ(PixelAt(360, 215), kKeyColour);
-  EXPECT_EQ(PixelAt(367, 222), kBall2Colour);
+}
+
+// The page as the game ships it: every ball drawn stands on the line that
+// names it, in the blank after its words, and each label has its balls.
+TEST_F(HelpScreen, HelpPicturesFollowTheirLinesOnTheShippedPage) {
+  WriteFile(MapsFile("help.file"), ReadFile(std::string(ZORPA_RUN_DIR) + "/maps/help.file"));
+  HelpTick();
+  struct Label {
+    const char* text;
+    uint16_t colour;
+    int balls;
+  };
+  const Label labels[] = {{"BALLS+2", kBallColour, 2}, {"BALLS+5", kBallColour, 5}, {"DBALL", kBall2Colour, 1}};
+  std::map<std::pair<int, uint16_t>, int> inkByLine;
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      const uint16_t p = PixelAt(x, y);
+      if (p != kBallColour && p != kBall2Colour) continue;
+      const int line = (y - 4) / 10;
+      ASSERT_LT(line, 60);
+      ++inkByLine[{line, p}];
+      const size_t column = static_cast<size_t>(x / 8);
+      EXPECT_TRUE(column >= HelpRow(line).size() || HelpRow(line)[column] == ' ')
+          << "a ball over the words of line " << line << " at " << x << ", " << y;
+    }
+  }
+  int labelled = 0;
+  for (const Label& label : labels) {
+    for (int line = 0; line < 60; ++line) {
+      if (HelpRow(line).find(label.text) == std::string::npos) continue;
+      EXPECT_EQ((inkByLine[{line, label.colour}]), label.balls * kBallInk) << label.text << " on line " << line;
+      labelled += label.balls * kBallInk;
+      break;
+    }
+  }
+  int drawn = 0;
+  for (const auto& [where, ink] : inkByLine) drawn += ink;
+  EXPECT_EQ(drawn, labelled) << "a ball beside a line that names none";
 }
 
 TEST_F(HelpScreen, EachVisitReadsTheFileAgainIntoAnEmptiedGrid) {

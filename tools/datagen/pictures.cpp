@@ -253,14 +253,7 @@ TitleSettings ReadTitle(const std::string& path) {
       t.logo = block.lines;
     } else if (block.kind == "look") {
       for (const std::string& line : block.lines) {
-        std::vector<std::string> w;
-        size_t start = 0;
-        while (start < line.size()) {
-          size_t end = line.find(' ', start);
-          if (end == std::string::npos) end = line.size();
-          if (end > start) w.push_back(line.substr(start, end - start));
-          start = end + 1;
-        }
+        std::vector<std::string> w = SplitWords(line);
         if (w[0] == "block" && w.size() == 3) {
           t.blockWidth = ParseInt(w[1], block.where);
           t.blockHeight = ParseInt(w[2], block.where);
@@ -364,14 +357,7 @@ Picture MakeLayer(const Block& block, const std::map<std::string, Drawing>& draw
   Picture p = NewPicture(kScreenWidth, kScreenHeight);
   Dice dice{1};
   for (const std::string& line : block.lines) {
-    std::vector<std::string> w;
-    size_t start = 0;
-    while (start < line.size()) {
-      size_t end = line.find(' ', start);
-      if (end == std::string::npos) end = line.size();
-      if (end > start) w.push_back(line.substr(start, end - start));
-      start = end + 1;
-    }
+    std::vector<std::string> w = SplitWords(line);
     if (w.empty()) continue;
     if (w[0] == "seed" && w.size() == 2) {
       dice.state = static_cast<uint32_t>(ParseInt(w[1], block.where));
