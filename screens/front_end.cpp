@@ -52,6 +52,25 @@ void DrawGridRow(const char* row, int32_t columns, int32_t x, int32_t y, int32_t
   DrawString(text, x, y, colourRow, kFrontEndTextScale);
 }
 
+void DrawGrid(const char* grid, int32_t columns, int32_t lastRow, int32_t x, int32_t top, int32_t spacing) {
+  for (int32_t row = 0; row <= lastRow; ++row) {
+    DrawGridRow(grid + static_cast<size_t>(row) * static_cast<size_t>(columns), columns, x, top + spacing * row,
+                kPlainRow);
+  }
+}
+
+bool BreakGridLine(int32_t* line, int32_t* column, int32_t lines) {
+  ++*line;
+  *column = 0;
+  return *line < lines;
+}
+
+bool AdvanceGridCursor(int32_t* line, int32_t* column, int32_t lines, int32_t columns) {
+  ++*column;
+  if (*column < columns) return true;
+  return BreakGridLine(line, column, lines);
+}
+
 void DrawSpaceBarPrompt() {
   DrawString(kSpaceBarPrompt, kPromptX, kPromptY, kPlainRow, kFrontEndTextScale);
   DrawString(kSpaceBarOverlay, kPromptX, kPromptY, kHighlightRow, kFrontEndTextScale);

@@ -39,6 +39,16 @@ bool IsInHotSpot(const HotSpot& spot, Point point);
 // Draws one row of a character grid: up to its first NUL, at most columns
 // characters, even when the row holds no NUL at all.
 void DrawGridRow(const char* row, int32_t columns, int32_t x, int32_t y, int32_t colourRow);
+// Draws rows 0 to lastRow of a grid whose rows are columns characters apart,
+// one under the other from top, in the plain row.
+void DrawGrid(const char* grid, int32_t columns, int32_t lastRow, int32_t x, int32_t top, int32_t spacing);
+
+// The help and high-score screens fill their grids a byte at a time, each
+// with its own line and column. A line break moves to the start of the next
+// line; a byte stored in the last column moves to the next line's start too.
+// Both answer false once the cursor has left the grid's last line.
+bool BreakGridLine(int32_t* line, int32_t* column, int32_t lines);
+bool AdvanceGridCursor(int32_t* line, int32_t* column, int32_t lines, int32_t columns);
 
 // The help and high-score prompt with its SPACE BAR overlay.
 void DrawSpaceBarPrompt();

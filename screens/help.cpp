@@ -50,18 +50,9 @@ void ReadHelpFile() {
   for (;;) {
     int byte = ReadTextChar(stream);
     if (byte == kEndOfText) break;
-    if (byte == kLineBreak) {
-      ++game.helpLine;
-      game.helpColumn = 0;
-    }
-    if (game.helpLine >= kHelpLines) break;
+    if (byte == kLineBreak && !BreakGridLine(&game.helpLine, &game.helpColumn, kHelpLines)) break;
     game.helpText[game.helpLine][game.helpColumn] = static_cast<char>(byte);
-    ++game.helpColumn;
-    if (game.helpColumn == kHelpColumns) {
-      game.helpColumn = 0;
-      ++game.helpLine;
-      if (game.helpLine == kHelpLines) break;
-    }
+    if (!AdvanceGridCursor(&game.helpLine, &game.helpColumn, kHelpLines, kHelpColumns)) break;
   }
   game.helpLoaded = 1;
   if (stream != nullptr) CloseTextStream(stream);
@@ -106,9 +97,7 @@ void HelpTick() {
   if (game.helpLoaded == 0) ReadHelpFile();
 
   int32_t lastLine = game.helpLine < kHelpLines ? game.helpLine : kHelpLines - 1;
-  for (int32_t line = 0; line <= lastLine; ++line) {
-    DrawGridRow(game.helpText[line], kHelpColumns, kHelpTextX, kHelpTextTop + kHelpLineSpacing * line, kPlainRow);
-  }
+  DrawGrid(&game.helpText[0][0], kHelpColumns, lastLine, kHelpTextX, kHelpTextTop, kHelpLineSpacing);
   DrawSpaceBarPrompt();
   DrawHelpPictures(lastLine);
   DrawSpaceBarHighlight(pointer);

@@ -38,25 +38,17 @@ void ReadScoresForScreen() {
     int byte = ReadTextChar(stream);
     if (byte == kEndOfText) break;
     if (byte == kLineBreak) {
-      ++game.scoreLine;
-      game.scoreColumn = 0;
-      if (game.scoreLine == kScoreLines) break;
+      if (!BreakGridLine(&game.scoreLine, &game.scoreColumn, kScoreLines)) break;
       continue;
     }
     if (byte == kTableTerminator) break;
-    if (game.scoreLine >= kScoreLines) break;
     char* row = game.scoreLines[game.scoreLine];
     if (byte == kNameEnd) {
       for (int32_t column = game.scoreColumn; column < kScoreColumn; ++column) row[column] = ' ';
       game.scoreColumn = kScoreColumn;
     }
     row[game.scoreColumn] = static_cast<char>(byte);
-    ++game.scoreColumn;
-    if (game.scoreColumn == kScoreColumns) {
-      game.scoreColumn = 0;
-      ++game.scoreLine;
-      if (game.scoreLine == kScoreLines) break;
-    }
+    if (!AdvanceGridCursor(&game.scoreLine, &game.scoreColumn, kScoreLines, kScoreColumns)) break;
   }
   game.scoresLoaded = 1;
   if (stream != nullptr) CloseTextStream(stream);
@@ -80,9 +72,7 @@ void HighScoresTick() {
   if (game.scoresLoaded == 0) ReadScoresForScreen();
   DrawString("HIGH SCORES", kTitleX, kTitleY, kPlainRow, kFrontEndTextScale);
   DrawString("PLAYER                    SCORE", kHeaderX, kHeaderY, kPlainRow, kFrontEndTextScale);
-  for (int32_t line = 0; line < kScoreLines; ++line) {
-    DrawGridRow(game.scoreLines[line], kScoreColumns, kTableX, kTableTop + kTableLineSpacing * line, kPlainRow);
-  }
+  DrawGrid(&game.scoreLines[0][0], kScoreColumns, kScoreLines - 1, kTableX, kTableTop, kTableLineSpacing);
   DrawSpaceBarPrompt();
   DrawSpaceBarHighlight(pointer);
   EndFrontEndFrame(&pointer);
