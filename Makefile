@@ -209,8 +209,12 @@ fuzz: deps
 	  -DFUZZ_SECONDS=$(FUZZ_SECONDS) >/dev/null
 	cmake --build $(BUILD)-fuzz -j $(JOBS) --target fuzz-run
 
+# Removes everything the build made: the build folder, the sanitizer, package,
+# fuzzing (its corpus too) and cross builds beside it, and the browser tests'
+# npm packages. The Debian packages install-deps.sh installed, a game put in
+# place by make install (make uninstall removes that) and players' folders stay.
 clean:
-	rm -rf $(BUILD) $(BUILD)-deb $(BUILD)-win32 $(BUILD)-win64
+	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-deb $(BUILD)-fuzz $(BUILD)-win32 $(BUILD)-win64 tests/web/node_modules
 
 # Lays out every C++ file of the tree as .clang-format says, in place.
 format:
