@@ -85,6 +85,11 @@ struct PowerUp {
   int32_t active;
 };
 
+// Fixed fields: frameIntervalMs, tileWidth, tileHeight, paddleY, ballSpeed,
+// brickWidth, brickHeight, gridColumns and gridRows are never written by the
+// game. They stay fields because the record is laid out as the rules name it
+// and the code reads them from it; nothing guards against their changing, and
+// the collision probes divide by the brick size's constants for speed.
 struct GameState {
   // Screen and frame clock (main loop).
   Screen screen = Screen::Menu;

@@ -42,13 +42,11 @@ constexpr Deflection kDeflections[] = {
     {kPaddleCatchReach, 0.8, -0.2},
 };
 
-// The cell of a probe coordinate. Cells have their usual size in every game,
-// and a division by a constant is a shift, where a division by a field is
-// among the slowest steps of the pass; other sizes still divide as written.
-template <int32_t kUsualSize>
-int32_t CellIndex(int32_t position, int32_t size) {
-  return size == kUsualSize ? position / kUsualSize : position / size;
-}
+// The cell of a probe coordinate. The brick size is fixed (game_state.h), and
+// a division by a constant is a shift, where a division by the field would be
+// among the slowest steps of the pass.
+int32_t BrickColumnAt(int32_t x) { return x / kBrickWidth; }
+int32_t BrickRowAt(int32_t y) { return y / kBrickHeight; }
 
 // Out of line: the probe tests below run four times per ball per pass and
 // almost never hit, and they are cheapest inlined without this body.
@@ -101,16 +99,16 @@ void BounceOffPaddle(int32_t x, int32_t slot) {
 
 void CollideBall(int32_t x, int32_t y, int32_t slot) {
   // Vertical pass: the top and bottom probes, upper cell first.
-  int32_t probeColumn = CellIndex<kBrickWidth>(x + kProbeMiddle, game.brickWidth);
-  int32_t topRow = CellIndex<kBrickHeight>(y - kProbeOutside, game.brickHeight);
-  int32_t bottomRow = CellIndex<kBrickHeight>(y + kBallSize, game.brickHeight);
+  int32_t probeColumn = BrickColumnAt(x + kProbeMiddle);
+  int32_t topRow = BrickRowAt(y - kProbeOutside);
+  int32_t bottomRow = BrickRowAt(y + kBallSize);
   bool verticalHit = HitProbePair(probeColumn, topRow, probeColumn, bottomRow);
 
   // Horizontal pass, on the field as the vertical pass left it: a tough brick
   // hit above may be hit again here.
-  int32_t probeRow = CellIndex<kBrickHeight>(y + kProbeMiddle, game.brickHeight);
-  int32_t leftColumn = CellIndex<kBrickWidth>(x - kProbeOutside, game.brickWidth);
-  int32_t rightColumn = CellIndex<kBrickWidth>(x + kBallSize, game.brickWidth);
+  int32_t probeRow = BrickRowAt(y + kProbeMiddle);
+  int32_t leftColumn = BrickColumnAt(x - kProbeOutside);
+  int32_t rightColumn = BrickColumnAt(x + kBallSize);
   bool horizontalHit = HitProbePair(leftColumn, probeRow, rightColumn, probeRow);
 
   // Each component turns at most once, however many cells were hit.

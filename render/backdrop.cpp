@@ -41,7 +41,6 @@ void WrapLayerOffset(int32_t* offset, double* position, int32_t edge) {
 }  // namespace
 
 void DrawBackgroundTiles() {
-  if (game.tileWidth <= 0 || game.tileHeight <= 0) return;
   // The bounds include 640 and 480 on purpose: those tiles lie off the back
   // buffer and draw nothing, so the screen is covered whatever the tile size.
   for (int32_t x = 0; x <= kScreenWidth; x += game.tileWidth) {

@@ -2,6 +2,6 @@
 // backdrop layers.
 #pragma once
 
-// Covers the back buffer with the blank tile; a picture of no size draws none.
+// Covers the back buffer with the blank tile.
 void DrawBackgroundTiles();
 void DrawBackdrop();

@@ -101,8 +101,8 @@ void DrawPowerUps() {
 void DrawPlayScreen() {
   DrawBackgroundTiles();
   DrawBackdrop();
-  for (int32_t column = 0; column < game.gridColumns && column < kGridColumns; ++column) {
-    for (int32_t row = 0; row < game.gridRows && row < kGridRows; ++row) {
+  for (int32_t column = 0; column < game.gridColumns; ++column) {
+    for (int32_t row = 0; row < game.gridRows; ++row) {
       // Wrapping subtraction: any code outside 1 to 10, even the lowest,
       // gives a strip off the sheet, which draws nothing.
       const int32_t strip = static_cast<int32_t>(static_cast<uint32_t>(game.bricks[column][row]) - 1u);
