@@ -56,6 +56,13 @@ constexpr int32_t kMaxBalls = 100;
 constexpr int32_t kMaxPowerUps = 50;
 constexpr int32_t kEffectSlots = 13;
 constexpr int32_t kBackdropLayers = 3;
+// The speed level is the number of physics passes in a frame; the status line
+// names each level.
+constexpr int32_t kSlowestSpeedLevel = 3;
+constexpr int32_t kSlowSpeedLevel = 4;
+constexpr int32_t kRegularSpeedLevel = 5;
+constexpr int32_t kFastSpeedLevel = 6;
+constexpr int32_t kFastestSpeedLevel = 7;
 constexpr int32_t kHelpLines = 60;
 constexpr int32_t kHelpColumns = 80;
 constexpr int32_t kScoreLines = 20;
@@ -128,7 +135,7 @@ struct GameState {
   int32_t level = 1;
   int32_t lives = 3;
   int32_t score = 0;
-  int32_t speedLevel = 5;
+  int32_t speedLevel = kRegularSpeedLevel;
   int32_t paddleX = 300;
   int32_t paddleY = 450;
   double paddleDrift = 0.0;

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int32_t kStartSpeedLevel = 5;
+constexpr int32_t kStartSpeedLevel = kRegularSpeedLevel;
 constexpr double kStartBackdropSpeed = 3.0;
 constexpr int32_t kCompletionBonus = 2500;
 constexpr int32_t kLevelBonusPerLevel = 10;

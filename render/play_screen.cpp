@@ -29,11 +29,11 @@ constexpr int32_t kHudColours[3] = {1, 2, 6};
 
 const char* SpeedWord(int32_t speedLevel) {
   switch (speedLevel) {
-    case 3: return "SLOWEST";
-    case 4: return "SLOW";
-    case 5: return "REGULAR";
-    case 6: return "FAST";
-    case 7: return "FASTEST";
+    case kSlowestSpeedLevel: return "SLOWEST";
+    case kSlowSpeedLevel: return "SLOW";
+    case kRegularSpeedLevel: return "REGULAR";
+    case kFastSpeedLevel: return "FAST";
+    case kFastestSpeedLevel: return "FASTEST";
     default: return nullptr;
   }
 }
