@@ -193,10 +193,24 @@ TEST(RealDesktop, AwayGivesWayToTheOtherWindowAndComesBack) {
   ASSERT_TRUE(real.WaitForWindow(10s));
   const auto showsMenu = [&](const Screenshot& s) { return Shows(s, logo, 0, 0, true, 0, 200); };
   ASSERT_TRUE(real.WaitForScreen(showsMenu, 20s)) << "no menu";
+  // Alt+Tab goes from the window the manager has made active, so each press
+  // waits until the manager has the window it is to switch from: on a busy
+  // machine it may not have taken the game in yet.
+  std::string active;
+  const auto activeIs = [&](bool game) {
+    for (auto end = std::chrono::steady_clock::now() + 30s; std::chrono::steady_clock::now() < end;) {
+      active = real.Query({"xdotool", "getactivewindow", "getwindowname"});
+      if ((active == "zorpa 1.0\n") == game) return true;
+      std::this_thread::sleep_for(50ms);
+    }
+    return false;
+  };
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE("round " + std::to_string(round + 1));
+    ASSERT_TRUE(activeIs(true)) << "the game is not the active window but " << active;
     ASSERT_TRUE(real.Xdotool({"key", "alt+Tab"}));
     EXPECT_TRUE(real.WaitForScreen(showsOther, 10s)) << "the game still covers the window switched to";
+    ASSERT_TRUE(activeIs(false)) << "the game is still the active window";
     ASSERT_TRUE(real.Xdotool({"key", "alt+Tab"}));
     EXPECT_TRUE(real.WaitForScreen(showsMenu, 10s)) << "the game did not come back";
   }

@@ -378,7 +378,7 @@ TEST(RealWindowed, AltEnterWindowGivesADecoratedWindowAndBack) {
     return true;
   };
   auto waitForPlace = [&](const std::string& id, const WindowPlace& wanted) {
-    for (int i = 0; i < 100; ++i) {
+    for (auto end = std::chrono::steady_clock::now() + 30s; std::chrono::steady_clock::now() < end;) {
       if (PlaceOf(real, id) == wanted) return true;
       std::this_thread::sleep_for(50ms);
     }
@@ -395,10 +395,12 @@ TEST(RealWindowed, AltEnterWindowGivesADecoratedWindowAndBack) {
 
   ASSERT_TRUE(real.Start());
   ASSERT_TRUE(real.WaitForWindow(10s));
-  std::string id = real.Query({"xdotool", "search", "--name", "zorpa 1.0"});
-  id = id.substr(0, id.find('\n'));
   real.Query({"xprop", "-root", "-f", "_MOTIF_WM_HINTS", "32c", "-set", "_MOTIF_WM_HINTS", "0"});
   ASSERT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return shows(s, logo, 0, 0, 200, onDesktop); }, 20s));
+  // Only now, and only the window shown: SDL may make the window anew for its
+  // renderer, and a busy machine lets the first one be found before it goes.
+  std::string id = real.Query({"xdotool", "search", "--onlyvisible", "--name", "zorpa 1.0"});
+  id = id.substr(0, id.find('\n'));
   EXPECT_EQ(PlaceOf(real, id), desktop);
 
   ASSERT_TRUE(real.Xdotool({"key", "alt+Return"}));
