@@ -246,6 +246,14 @@ TEST(Pages, EveryFileAndRoutineAPageNamesExists) {
   }
 }
 
+// HACKING's rule: a header says what its file holds, in its opening comment.
+TEST(Pages, EveryHeaderOpensWithAComment) {
+  for (const std::string& file : ReadTree().files) {
+    if (fs::path(file).extension() != ".h") continue;
+    EXPECT_EQ(ReadWhole(kSource / file).rfind("//", 0), 0u) << file << " opens with no comment";
+  }
+}
+
 // The names of the behaviour page's entries: each line "- `Name`: ...".
 std::vector<Named> ReadBehaviourNames() {
   std::vector<Named> names;
