@@ -112,7 +112,7 @@ GameWait AdvanceGame() {
     if (!driven.startedUp) {
       bool started = false;
       if (AdvanceStartUp(&driven.startUp, &wait, &started)) return wait;
-      if (!started) return Stopped(0);
+      if (!started) return Stopped(kStartUpFailedExit);
       driven.startedUp = true;
     }
     int exitValue = 0;

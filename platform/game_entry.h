@@ -27,7 +27,11 @@ struct GameWait {
 // from HostExit) it is not called again.
 GameWait AdvanceGame();
 
+// StartFailureIsAFailure: the exit value when start-up could not open the
+// window or the display; the host has said why.
+constexpr int kStartUpFailedExit = 1;
+
 // The whole program as one blocking call: AdvanceGame with each wait done by
 // the platform calls named above, until the game stops. Returns the exit
-// value (0 when start-up fails).
+// value (kStartUpFailedExit when start-up fails).
 int GameMain();

@@ -317,14 +317,16 @@ TEST(StartUp, DrivenByItsHostWaitsAsTheBlockingOneSleepsAndStopsBackToIt) {
   HeadlessReset();
 }
 
-TEST(StartUp, EndsWithoutAMessageWhenNoWindowOrDisplay) {
+// StartFailureIsAFailure: the game itself says nothing (the host has said why)
+// and ends with a failure status.
+TEST(StartUp, StartFailureIsAFailureWhenNoWindowOrDisplay) {
   OneBrickFolder scratch;
   for (int failing = 0; failing < 2; ++failing) {
     HeadlessReset();
     game = GameState{};
     HeadlessFailWindow(failing == 0);
     HeadlessFailDisplay(failing == 1);
-    EXPECT_EQ(GameMain(), 0);
+    EXPECT_EQ(GameMain(), kStartUpFailedExit);
     EXPECT_TRUE(HeadlessMessageBoxes().empty());
   }
   HeadlessReset();

@@ -452,7 +452,8 @@ TEST_F(RealDisplay, ClosingTheWindowEndsTheGame) {
 
 // NoDisplayNoGame: with no desktop to show on, SDL would fall back to a
 // driver that shows nothing and the game would run unseen for ever. It ends
-// instead, at once, saying why in one line, and only that line (QuietLibraries): in a login
+// instead, at once, with a failure (StartFailureIsAFailure), saying why in one
+// line, and only that line (QuietLibraries): in a login
 // session and outside one (no XDG_RUNTIME_DIR, where the Wayland library would
 // add a line of its own).
 TEST(RealNoDisplay, NoDisplayNoGameEndsAtOnceSayingWhy) {
@@ -471,7 +472,7 @@ TEST(RealNoDisplay, NoDisplayNoGameEndsAtOnceSayingWhy) {
     while (fgets(buffer, sizeof buffer, game) != nullptr) said += buffer;
     pclose(game);
     auto took = std::chrono::steady_clock::now() - started;
-    EXPECT_EQ(said, "zorpa: no display found to show the game on (DISPLAY is not set)\nstatus 0\n");
+    EXPECT_EQ(said, "zorpa: no display found to show the game on (DISPLAY is not set)\nstatus 1\n");
     // Start-up's first input flush takes a second before the window is tried.
     EXPECT_LT(took, 5s) << "the game did not end at once";
   }

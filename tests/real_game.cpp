@@ -89,7 +89,8 @@ void Stop(pid_t& pid) {
 
 }  // namespace
 
-RealGame::RealGame(int screenWidth, int screenHeight) : width_(screenWidth), height_(screenHeight) {
+RealGame::RealGame(int screenWidth, int screenHeight, int depth, const std::vector<std::string>& serverOptions)
+    : width_(screenWidth), height_(screenHeight) {
   scratch_.CopyOf(ZORPA_RUN_DIR);
   // Xvfb picks a free display itself and tells us which through the pipe.
   // -noreset: by default the server resets whenever its last client leaves, and
@@ -97,9 +98,12 @@ RealGame::RealGame(int screenWidth, int screenHeight) : width_(screenWidth), hei
   // left) cannot open the display at all.
   int fds[2];
   if (pipe(fds) != 0) return;
-  xvfb_ = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                 std::to_string(width_) + "x" + std::to_string(height_) + "x24", "-nolisten", "tcp", "-noreset"},
-                {}, "");
+  std::vector<std::string> server = {
+      "Xvfb",      "-displayfd", std::to_string(fds[1]),
+      "-screen",   "0",          std::to_string(width_) + "x" + std::to_string(height_) + "x" + std::to_string(depth),
+      "-nolisten", "tcp",        "-noreset"};
+  server.insert(server.end(), serverOptions.begin(), serverOptions.end());
+  xvfb_ = Spawn(server, {}, "");
   close(fds[1]);
   std::string number;
   char c;

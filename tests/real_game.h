@@ -25,8 +25,10 @@ struct Screenshot {
 class RealGame {
  public:
   // Copies the prepared run folder into a scratch folder, so the player's own
-  // score table is never touched, and starts Xvfb at the given screen size.
-  explicit RealGame(int screenWidth = 640, int screenHeight = 480);
+  // score table is never touched, and starts Xvfb at the given screen size
+  // and depth, with any further options of the server's.
+  explicit RealGame(int screenWidth = 640, int screenHeight = 480, int depth = 24,
+                    const std::vector<std::string>& serverOptions = {});
   ~RealGame();
 
   const std::string& folder() const { return folder_; }

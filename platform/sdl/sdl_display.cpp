@@ -20,6 +20,9 @@
 
 namespace {
 
+// Fewer bits a pixel than the frame's 15 of colour cannot show it.
+constexpr int kLeastScreenBits = 15;
+
 // GL renderers that are software rasterizers, known by the name they report.
 constexpr const char* kSoftwareGlNames[] = {"llvmpipe", "softpipe", "swrast", "software rasterizer"};
 
@@ -35,6 +38,8 @@ struct DisplayState {
   FrameViewport drawnViewport;
   bool wholeWindowStale = true;  // borders to clear and the whole window to send, not just the frame
   FilteredScale filtered;
+  bool framesShown = false;
+  bool refusalSaid = false;
 };
 
 DisplayState display;
@@ -78,15 +83,35 @@ SDL_Texture* PrescaledFrame(int factor) {
   return display.prescaled;
 }
 
-// True when the GL that SDL would render with on X11 is a software
-// rasterizer. Elsewhere (Wayland) the renderer is kept as it is.
-bool OnlySoftwareGl() {
+// GlOnlyWhenProvenFast: on X11, GL is used only when a probe has made a
+// context and found a renderer that is not a software rasterizer. A GL that
+// fails, crashes or hangs in the probe is never loaded into the game.
+// Elsewhere (Wayland) the renderer is kept as it is.
+bool HardwareGlOrNotX11() {
   const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr || SDL_strcmp(driver, "x11") != 0) return true;
   char name[256];
-  if (driver == nullptr || SDL_strcmp(driver, "x11") != 0 || !ReadX11GlRendererName(name, sizeof name)) return false;
+  if (!ReadX11GlRendererName(name, sizeof name)) return false;
   for (const char* softwareName : kSoftwareGlNames)
-    if (SDL_strcasestr(name, softwareName) != nullptr) return true;
-  return false;
+    if (SDL_strcasestr(name, softwareName) != nullptr) return false;
+  return true;
+}
+
+// FewColoursNoGame: a screen of 256 colours or fewer cannot show the frame's
+// 16 bits.
+bool ScreenTooFewColours() {
+  const uint32_t format = SDL_GetWindowPixelFormat(GameSdlWindow());
+  if (format == SDL_PIXELFORMAT_UNKNOWN) return X11WindowHasTooFewColours(GameSdlWindow());
+  return SDL_ISPIXELFORMAT_INDEXED(format) || SDL_BITSPERPIXEL(format) < kLeastScreenBits;
+}
+
+// Why the game cannot be shown, said once (the display is asked for again
+// as its first surface is made): in a box where one can be shown, else on
+// standard error.
+void SayWhyNoFrames(const char* why) {
+  if (display.refusalSaid) return;
+  display.refusalSaid = true;
+  if (!HostShowBox("Error", why, true)) std::fprintf(stderr, "zorpa: %s\n", why);
 }
 
 // --- The window-surface present ---
@@ -183,25 +208,41 @@ void RemakeSdlDisplayTexture() {
 
 void RedrawSdlDisplayWhole() { display.wholeWindowStale = true; }
 
+SDL_Renderer* CreateRendererNamed(const char* wanted) {
+  for (int driver = 0; driver < SDL_GetNumRenderDrivers(); ++driver) {
+    SDL_RendererInfo info;
+    if (SDL_GetRenderDriverInfo(driver, &info) == 0 && SDL_strcmp(info.name, wanted) == 0)
+      return SDL_CreateRenderer(GameSdlWindow(), driver, 0);
+  }
+  return nullptr;
+}
+
 bool OpenSdlDisplay(Window*, int width, int height) {
   if (display.renderer != nullptr || display.onSurface) return true;
+  if (ScreenTooFewColours()) {
+    SayWhyNoFrames("This screen shows only 256 colours or fewer; zorpa needs thousands (16 bits a pixel or more).");
+    return false;
+  }
   // SDL would otherwise back a window surface, and its own software renderer,
   // with a GL texture; a player's setting of it still wins.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   const bool driverAsked = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
-  // PresentForTheMachine: a software GL is left out; the window stays as it was made.
-  if (!driverAsked && width == kScreenWidth && height == kScreenHeight && OnlySoftwareGl() && OpenSurfaceDisplay())
-    return true;
-  // OpenGL ES 2 takes a streamed frame several times faster than desktop GL
-  // where both run in software; any other renderer will do when it is missing.
-  for (int driver = 0; driver < SDL_GetNumRenderDrivers() && display.renderer == nullptr; ++driver) {
-    SDL_RendererInfo info;
-    if (SDL_GetRenderDriverInfo(driver, &info) == 0 && SDL_strcmp(info.name, "opengles2") == 0 && !driverAsked)
-      display.renderer = SDL_CreateRenderer(GameSdlWindow(), driver, 0);
+  // PresentForTheMachine: without a GL proven fast the window stays as it
+  // was made, drawn by the game itself, or by SDL's own software renderer.
+  const bool frameSized = width == kScreenWidth && height == kScreenHeight;
+  if (!driverAsked && !HardwareGlOrNotX11()) {
+    if (frameSized && OpenSurfaceDisplay()) return true;
+    display.renderer = CreateRendererNamed("software");
+  } else if (!driverAsked) {
+    // OpenGL ES 2 takes a streamed frame several times faster than desktop
+    // GL; any other renderer will do when it is missing.
+    display.renderer = CreateRendererNamed("opengles2");
   }
   if (display.renderer == nullptr) display.renderer = SDL_CreateRenderer(GameSdlWindow(), -1, 0);
   if (display.renderer == nullptr) {
-    std::fprintf(stderr, "zorpa: %s\n", SDL_GetError());
+    char why[512];
+    std::snprintf(why, sizeof why, "No way to show the game's frames on this screen: %s", SDL_GetError());
+    SayWhyNoFrames(why);
     return false;
   }
   // No logical size: SDL would then hand us mouse positions already scaled,
@@ -209,7 +250,9 @@ bool OpenSdlDisplay(Window*, int width, int height) {
   // the one the pointer calls promise.
   display.texture = MakeFrameTexture(width, height);
   if (display.texture == nullptr) {
-    std::fprintf(stderr, "zorpa: %s\n", SDL_GetError());
+    char why[512];
+    std::snprintf(why, sizeof why, "No way to show the game's frames on this screen: %s", SDL_GetError());
+    SayWhyNoFrames(why);
     SDL_DestroyRenderer(display.renderer);
     display.renderer = nullptr;
     return false;
@@ -217,6 +260,8 @@ bool OpenSdlDisplay(Window*, int width, int height) {
   SDL_SetRenderDrawColor(display.renderer, 0, 0, 0, 255);
   SDL_RenderClear(display.renderer);
   SDL_RenderPresent(display.renderer);
+  // A GL renderer may have made the window anew, without its black.
+  PaintX11WindowBlackWhenExposed(GameSdlWindow(), true);
   // SystemPointerHidden: a GL renderer makes the window anew, and the new one
   // never got the hidden pointer; this applies the pointer's state to every
   // window there is now.
@@ -225,6 +270,11 @@ bool OpenSdlDisplay(Window*, int width, int height) {
 }
 
 void PresentSdlFrame(const uint16_t* pixels, int width, int height, int pitchPixels) {
+  if (!display.framesShown) {
+    // BlackBeforeTheFirstFrame: from now on each exposure is redrawn by the next frame.
+    display.framesShown = true;
+    PaintX11WindowBlackWhenExposed(GameSdlWindow(), false);
+  }
   if (display.onSurface) {
     if (width == kScreenWidth && height == kScreenHeight) PresentOnSurface(pixels, pitchPixels);
     return;

@@ -9,15 +9,18 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <SDL.h>
 
 #include <cstring>
 
 namespace {
 
 // A display that takes longer than this to answer is not waited for; the
-// game then keeps its usual present.
+// game then takes it that GL does not work there.
 constexpr int kProbeDeadlineMs = 3000;
 constexpr int kGlxRgba = 4;                   // GLX_RGBA
 constexpr unsigned kGlRendererName = 0x1F01;  // GL_RENDERER
@@ -71,8 +74,12 @@ bool ReadX11GlRendererName(char* name, size_t size) {
   name[0] = '\0';
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return false;
+  const pid_t parent = getpid();
   const pid_t child = fork();
   if (child == 0) {
+    // A game killed while it waits takes the probe with it.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(1);
     close(fds[0]);
     WriteRendererName(fds[1]);
     _exit(0);
@@ -85,7 +92,10 @@ bool ReadX11GlRendererName(char* name, size_t size) {
   size_t length = 0;
   pollfd readable{fds[0], POLLIN, 0};
   bool answered = false;
-  while (length + 1 < size && poll(&readable, 1, kProbeDeadlineMs) > 0) {
+  // Waited for on the clock: a child that writes slowly still ends by the deadline.
+  const uint32_t end = SDL_GetTicks() + kProbeDeadlineMs;
+  for (int left = kProbeDeadlineMs; length + 1 < size && left > 0 && poll(&readable, 1, left) > 0;
+       left = static_cast<int>(end - SDL_GetTicks())) {
     const ssize_t got = read(fds[0], name + length, size - 1 - length);
     if (got <= 0) {
       answered = true;  // the child has finished
@@ -97,5 +107,5 @@ bool ReadX11GlRendererName(char* name, size_t size) {
   close(fds[0]);
   if (!answered) kill(child, SIGKILL);
   waitpid(child, nullptr, 0);
-  return length > 0;
+  return answered && length > 0;
 }

@@ -12,6 +12,7 @@
 #include "platform/platform.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/sdl_x11_box.h"
+#include "platform/sdl/sdl_x11_present.h"
 #include "platform/surface.h"
 
 namespace {
@@ -330,6 +331,9 @@ bool HostOpenWindow(const char* title) {
     return false;
   }
   SetGameIcon(state.sdlWindow);
+  // BlackBeforeTheFirstFrame: until the game draws, an exposed window (a box
+  // gone from over it, the start-up pause) shows black, not what was there.
+  PaintX11WindowBlackWhenExposed(state.sdlWindow, true);
   return true;
 }
 

@@ -1,0 +1,184 @@
+// The real game on the screens and under the limits players meet: X screens
+// of every depth, with and without shared memory, a GL that is missing, hangs
+// or crashes, and a screen it cannot show its frames on at all.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "tests/real_screen.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+bool ShowsMenu(const Screenshot& shot, const Picture& logo) { return Shows(shot, logo, 0, 0, true, 0, 200); }
+
+// From the menu into play: the paddle follows the pointer.
+void PlaysFromTheMenu(RealGame& real) {
+  const Picture paddle(real.folder() + "/gfx/paddle.bmp", 64, 16);
+  ASSERT_TRUE(real.Xdotool({"mousemove", "300", "300"}));
+  ASSERT_TRUE(real.Xdotool({"key", "n"}));
+  ASSERT_TRUE(real.Xdotool({"mousemove", "200", "300"}));
+  EXPECT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return Shows(s, paddle, 200, 450, false); }, 10s))
+      << "no paddle under the pointer";
+}
+
+void EndsWithStatus(RealGame& real, int expected) {
+  int status = -1;
+  ASSERT_TRUE(real.WaitForExit(10s, &status));
+  EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), expected);
+}
+
+void MenuThenPlayThenClose(RealGame& real) {
+  const Picture logo(real.folder() + "/gfx/zorpa.bmp", 640, 480);
+  ASSERT_TRUE(real.WaitForWindow(10s));
+  ASSERT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return ShowsMenu(s, logo); }, 20s)) << "no menu";
+  PlaysFromTheMenu(real);
+  ASSERT_TRUE(real.CloseWindow());
+  EndsWithStatus(real, 0);
+}
+
+// AnyTrueColourScreen: 16-bit 565, 24-bit and 30-bit (10-10-10) screens, each
+// with the shared-memory extension and without it (a remote server).
+struct ScreenCase {
+  int depth;
+  bool sharedMemory;
+};
+
+void PrintTo(const ScreenCase& screen, std::ostream* out) {
+  *out << screen.depth << "-bit, " << (screen.sharedMemory ? "shared memory" : "sent");
+}
+
+class RealScreenDepth : public ::testing::TestWithParam<ScreenCase> {};
+
+TEST_P(RealScreenDepth, AnyTrueColourScreenShowsTheMenuAndPlay) {
+  const ScreenCase& screen = GetParam();
+  RealGame real(640, 480, screen.depth,
+                screen.sharedMemory ? std::vector<std::string>{} : std::vector<std::string>{"-extension", "MIT-SHM"});
+  ASSERT_TRUE(real.Start());
+  MenuThenPlayThenClose(real);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, RealScreenDepth,
+                         ::testing::Values(ScreenCase{16, true}, ScreenCase{16, false}, ScreenCase{24, true},
+                                           ScreenCase{24, false}, ScreenCase{30, true}, ScreenCase{30, false}),
+                         [](const ::testing::TestParamInfo<ScreenCase>& info) {
+                           return "Depth" + std::to_string(info.param.depth) +
+                                  (info.param.sharedMemory ? "Shared" : "Sent");
+                         });
+
+// FewColoursNoGame, StartFailureIsAFailure: on a screen of 256 colours the
+// game says why in one box and, once it is dismissed, ends with a failure.
+TEST(RealFewColours, FewColoursNoGameSaysSoInOneBoxAndFails) {
+  RealGame real(640, 480, 8);
+  ASSERT_TRUE(real.Start());
+  std::string windows;
+  for (int i = 0; i < 300 && windows.find("\"Error\"") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(50ms);
+    windows = real.WindowNames();
+  }
+  ASSERT_NE(windows.find("\"Error\""), std::string::npos) << windows;
+  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(real.Xdotool({"key", "Return"}));
+  EndsWithStatus(real, 1);
+}
+
+// GlOnlyWhenProvenFast: a GL that is missing (no driver where it is looked
+// for), hangs as it is loaded, or crashes for want of address space is never
+// loaded into the game: it draws its frames itself.
+TEST(RealBrokenGl, GlOnlyWhenProvenFastAnyBrokenGlLeavesTheGamePlaying) {
+  const ScratchFolder noDrivers("no-gl-drivers");
+  struct Case {
+    const char* what;
+    std::vector<std::string> command;
+    std::vector<std::string> environment;
+  };
+  const std::vector<Case> cases = {
+      {"no driver", {ZORPA_BINARY}, {"LIBGL_DRIVERS_PATH=" + noDrivers.path().string()}},
+      {"a hanging driver", {ZORPA_BINARY}, {"LIBGL_DRIVERS_PATH=" ZORPA_HANGING_GL_DIR}},
+      {"600 MB of address space", {"prlimit", "--as=600000000", ZORPA_BINARY}, {}},
+  };
+  for (const Case& gl : cases) {
+    SCOPED_TRACE(gl.what);
+    RealGame real;
+    ASSERT_TRUE(real.StartCommand(gl.command, gl.environment, real.folder()));
+    MenuThenPlayThenClose(real);
+  }
+}
+
+// A process's children, from the kernel's own list.
+std::vector<pid_t> ChildrenOf(pid_t parent) {
+  std::vector<pid_t> children;
+  std::ifstream in("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children");
+  for (pid_t child = 0; in >> child;) children.push_back(child);
+  return children;
+}
+
+// Gone, or dead and waiting only to be reaped by whoever adopted it.
+bool Ended(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat;
+  if (!std::getline(in, stat)) return true;
+  const size_t close = stat.rfind(')');
+  return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z';
+}
+
+// A game killed while its GL probe hangs takes the probe with it.
+TEST(RealBrokenGl, GlProbeEndsWithTheGame) {
+  RealGame real;
+  ASSERT_TRUE(real.Start({"LIBGL_DRIVERS_PATH=" ZORPA_HANGING_GL_DIR}));
+  std::vector<pid_t> probes;
+  for (int i = 0; i < 200 && probes.empty(); ++i) {
+    std::this_thread::sleep_for(20ms);
+    probes = ChildrenOf(real.pid());
+  }
+  ASSERT_EQ(probes.size(), 1u) << "no probe";
+  ASSERT_EQ(kill(real.pid(), SIGKILL), 0);
+  int status = 0;
+  ASSERT_TRUE(real.WaitForExit(10s, &status));
+  bool ended = false;
+  for (int i = 0; i < 200 && !ended; ++i) {
+    std::this_thread::sleep_for(20ms);
+    ended = Ended(probes[0]);
+  }
+  EXPECT_TRUE(ended) << "the probe outlived the game";
+}
+
+// BlackBeforeTheFirstFrame: a box dismissed in start-up leaves black behind
+// it on the game's window, not its own picture, until the menu comes.
+TEST(RealStartUpBox, BlackBeforeTheFirstFrameWhereTheBoxWas) {
+  RealGame real;
+  std::filesystem::remove(real.folder() + "/sounds/1.wav");
+  const Picture logo(real.folder() + "/gfx/zorpa.bmp", 640, 480);
+  ASSERT_TRUE(real.Start());
+  std::string windows;
+  for (int i = 0; i < 300 && windows.find("\"Error\"") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(50ms);
+    windows = real.WindowNames();
+  }
+  ASSERT_NE(windows.find("\"Error\""), std::string::npos) << windows;
+  std::this_thread::sleep_for(300ms);
+  // The box's picture stood on the screen around its middle.
+  Screenshot shot;
+  ASSERT_TRUE(real.Shoot(&shot));
+  ASSERT_NE(shot.Pixel(320, 240), 0u) << "no box in the middle";
+  ASSERT_TRUE(real.Xdotool({"key", "Return"}));
+  for (int i = 0; i < 100 && real.WindowNames().find("\"Error\"") != std::string::npos; ++i)
+    std::this_thread::sleep_for(20ms);
+  ASSERT_TRUE(real.Shoot(&shot));
+  if (!ShowsMenu(shot, logo)) {
+    int lit = 0;
+    for (int y = 0; y < 480; y += 4)
+      for (int x = 0; x < 640; x += 4) lit += shot.Pixel(x, y) != 0;
+    EXPECT_EQ(lit, 0) << "the box's picture stayed on the window";
+  }
+  EXPECT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return ShowsMenu(s, logo); }, 20s)) << "no menu";
+}
+
+}  // namespace
