@@ -140,7 +140,7 @@ bool IsIconic(Window*) { return state.hidden || state.switchedAway || HostWindow
 
 bool PeekMessageA(Message* message) {
   HostPollEvents();
-  // Surfaces made while the window was already away (a page opened in a tab
+  // AwayPausesPlay: surfaces made while the window was already away (a page opened in a tab
   // behind another) are lost like those it had when it went.
   if (state.hidden || state.switchedAway) MarkAllSurfacesLost();
   if (state.queueCount == 0) return false;

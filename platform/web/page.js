@@ -18,6 +18,11 @@
   const kAudioPullFrames = 1024;
   // Keys the browser keeps for itself even while the game also reads them.
   const kBrowserKeys = new Set(['F5', 'F11', 'F12']);
+  // UnableToSaveIsTold: the game's own box for a table it could not keep.
+  const kUnableToSave = { caption: 'Error', text: 'Unable to save the high score table' };
+  // The game's table is far smaller than this; a larger stored value is no
+  // table of its, and is not read through to merge it.
+  const kLargestTable = 4096;
 
   const canvas = document.getElementById('frame');
   const context = canvas.getContext('2d', { alpha: false });
@@ -39,6 +44,9 @@
   let pointer = { x: kFrameWidth / 2, y: kFrameHeight / 2 };  // frame pixels, fractional under pointer lock
   let audio = null;
   let savedTable = null;  // the stored table read before start-up, or null
+  // The table as this tab last knew it in storage: entries stored beyond it
+  // were saved by another tab (TwoTabsKeepBothEntries).
+  let knownTable = null;
   const audioStats = { state: 'none', framesPulled: 0, framesSounding: 0 };
 
   // --- Display ---
@@ -197,7 +205,7 @@
     box.querySelector('button').focus();
   }
 
-  // The game goes on only once every box it put up has been dismissed.
+  // BoxHoldsPlay: the game goes on only once every box it put up has been dismissed.
   function showBox(caption, text) {
     if (document.pointerLockElement) document.exitPointerLock();
     releaseKeys();
@@ -221,9 +229,13 @@
     document.getElementById('play-again').focus();
   }
 
-  function gameEnded() {
+  // QuitValueIsExitStatus: a page cannot end its browser; it keeps the value
+  // and says the game has ended.
+  let exitCode = null;
+  function gameEnded(code) {
     if (ended) return;
     ended = true;
+    exitCode = code;
     closeAudio();
     if (!boxOpen) showEndedPage();
   }
@@ -271,6 +283,7 @@
   function takeSteps(fromTimer) {
     if (stopped || boxOpen || held) return;
     let delay = 0;
+    started = true;
     for (let step = 0; step < kStepsAtOnce && delay === 0 && !boxOpen; ++step) delay = game._WebAdvance();
     if (delay < 0) {
       stopped = true;
@@ -364,8 +377,17 @@
     return bytes;
   }
 
+  // A stored value as the bytes of a file, or null for a value of any other
+  // kind, which is ignored as if nothing were stored.
+  function asFileBytes(value) {
+    if (value instanceof Uint8Array) return value;
+    if (value instanceof ArrayBuffer) return new Uint8Array(value);
+    return null;
+  }
+
   // The entries of a table as the game writes it, or null for anything else.
   function tableEntries(bytes) {
+    if (!bytes || bytes.length > kLargestTable) return null;
     const lines = bytesToText(bytes).split('\r\n');
     const entries = [];
     for (const line of lines) {
@@ -377,18 +399,19 @@
     return null;
   }
 
-  // TwoTabsKeepBothEntries: another tab may have saved since this one read
-  // the table; its entries missing here go in where their scores place them,
-  // after equal scores, and the table keeps its length.
-  function mergeTables(ours, stored) {
+  // TwoTabsKeepBothEntries: another tab may have saved since this one last
+  // knew the stored table; the entries it added (those stored beyond what
+  // this tab knew, even one the same as this tab's own) go in where their
+  // scores place them, after equal scores, and the table keeps its length.
+  function mergeTables(ours, stored, known) {
     const mine = tableEntries(ours);
-    const theirs = stored ? tableEntries(stored) : null;
+    const theirs = tableEntries(stored);
     if (!mine || !theirs) return ours;
-    const unmatched = mine.map((entry) => entry.line);
+    const seen = (tableEntries(known) || []).map((entry) => entry.line);
     let added = false;
     for (const entry of theirs) {
-      const found = unmatched.indexOf(entry.line);
-      if (found >= 0) { unmatched.splice(found, 1); continue; }
+      const found = seen.indexOf(entry.line);
+      if (found >= 0) { seen.splice(found, 1); continue; }
       let at = mine.length;
       while (at > 0 && mine[at - 1].score < entry.score) --at;
       mine.splice(at, 0, entry);
@@ -399,36 +422,71 @@
     return textToBytes(kept.map((entry) => entry.line + '\r\n').join('') + kTableEnd + '\r\n');
   }
 
+  // Storage that cannot be read (refused, of another version, without its
+  // store) leaves the starting table, as a missing file does.
   function loadTable() {
-    return openTableDatabase().then((database) => new Promise((resolve) => {
-      const request = database.transaction(kTableStore).objectStore(kTableStore).get(kTablePath);
-      request.onsuccess = () => { savedTable = request.result || null; database.close(); resolve(); };
-      request.onerror = () => { database.close(); resolve(); };
+    return openTableDatabase().then((database) => new Promise((resolve, reject) => {
+      try {
+        const request = database.transaction(kTableStore).objectStore(kTableStore).get(kTablePath);
+        request.onsuccess = () => { savedTable = asFileBytes(request.result); database.close(); resolve(); };
+        request.onerror = () => { database.close(); resolve(); };
+      } catch (error) {
+        database.close();
+        reject(error);
+      }
     })).catch(() => {});
   }
 
   // After each rewrite: one transaction reads what is stored, merges and
-  // writes, so two tabs saving at once are taken one after the other.
+  // writes, so two tabs saving at once are taken one after the other. A
+  // table that cannot be kept is told in the game's box, and play goes on.
   function persistTable(path) {
     let ours;
     try { ours = game.FS.readFile(path); } catch (error) { return Promise.resolve(); }
-    return openTableDatabase().then((database) => new Promise((resolve) => {
-      const transaction = database.transaction(kTableStore, 'readwrite');
-      const store = transaction.objectStore(kTableStore);
+    return openTableDatabase().then((database) => new Promise((resolve, reject) => {
       let merged = ours;
-      const request = store.get(kTablePath);
-      request.onsuccess = () => {
-        merged = mergeTables(ours, request.result || null);
-        store.put(merged, kTablePath);
-      };
+      let transaction;
+      try {
+        transaction = database.transaction(kTableStore, 'readwrite');
+        const store = transaction.objectStore(kTableStore);
+        const request = store.get(kTablePath);
+        request.onsuccess = () => {
+          merged = mergeTables(ours, asFileBytes(request.result), knownTable);
+          store.put(merged, kTablePath);
+        };
+      } catch (error) {
+        database.close();
+        reject(error);
+        return;
+      }
       transaction.oncomplete = () => {
         database.close();
+        knownTable = merged;
         if (merged !== ours) game.FS.writeFile(path, merged);
         resolve();
       };
-      transaction.onerror = transaction.onabort = () => { database.close(); resolve(); };
-    })).catch(() => {});
+      transaction.onerror = transaction.onabort = () => { database.close(); reject(transaction.error); };
+    })).catch(() => showBox(kUnableToSave.caption, kUnableToSave.text));
   }
+
+  // --- A page that cannot start ---
+
+  // Whatever kept the game from starting, in words on the page: a file that
+  // did not load, a page opened from the disk rather than a server.
+  function failedToStart(why) {
+    stopped = true;
+    canvas.hidden = true;
+    fullScreenControl.hidden = true;
+    let text = 'zorpa could not start: ' + why;
+    if (window.location.protocol === 'file:')
+      text += '. The page must be served, not opened from the disk (make web-run serves it).';
+    document.getElementById('failed-text').textContent = text;
+    document.getElementById('failed').hidden = false;
+  }
+  let started = false;  // the game has taken its first step
+  window.addEventListener('error', (event) => {
+    if (!started) failedToStart(event.message || 'a file of the page did not load');
+  });
 
   // --- The game ---
 
@@ -455,8 +513,11 @@
     onRuntimeInitialized: () => {
       game = window.Module;
       if (savedTable) game.FS.writeFile(kTablePath, savedTable);
+      try { knownTable = game.FS.readFile(kTablePath); } catch (error) { knownTable = null; }
       scheduleStep(0);
     },
+    // A file of the page that could not be had (the wasm, the data) stops it.
+    onAbort: (what) => failedToStart(String(what)),
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
   };
@@ -465,8 +526,8 @@
   window.zorpa = {
     audioStats: audioStats,
     persistTable: persistTable,
-    mergeTables: mergeTables,
     isEnded: () => ended,
+    exitCode: () => exitCode,
     // Holds the game between two steps, and lets it go on: a still frame to look at.
     hold: () => {
       held = true;
@@ -487,4 +548,10 @@
       return times;
     },
   };
+
+  // The game itself, once the page is ready for it.
+  const gameScript = document.createElement('script');
+  gameScript.src = 'zorpa.js';
+  gameScript.onerror = () => failedToStart('zorpa.js did not load');
+  document.body.appendChild(gameScript);
 })();

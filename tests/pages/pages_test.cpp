@@ -95,6 +95,12 @@ const Tree& ReadTree() {
         i = j;
       }
       if (relative.generic_string().rfind("tests/", 0) == 0) CollectTestNames(text, &t.testNames);
+      // Each row of the table of host cases is a test on every host.
+      if (relative.generic_string() == "tests/host_cases.tsv") {
+        std::istringstream rows(text);
+        for (std::string row; std::getline(rows, row);)
+          if (!row.empty() && row[0] != '#') t.testNames.insert("HostCases." + row.substr(0, row.find('\t')));
+      }
     }
     return t;
   }();

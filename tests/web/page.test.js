@@ -192,23 +192,93 @@ test('a whole game to its end with a typed name, and the table is still there af
   await closeWithoutErrors(page);
 });
 
-test('two tabs saving at once keep both entries', async () => {
-  const context = await browser.createBrowserContext();
-  const tabs = [await openGame(context, served.url), await openGame(context, served.url)];
-  for (const tab of tabs) await waitForMenu(tab);
-  // Each tab has put its own entry into the table it read, and both save now.
-  const base = kLowTable.toString('latin1');
-  const withEntry = (line) => base.replace('LUNA 0\r\n', `${line}\r\nLUNA 0\r\n`).replace('NAPPER -5000\r\n', '');
-  await Promise.all(tabs.map((tab, i) => tab.evaluate((text) => {
-    window.Module.FS.writeFile('maps/scores.file', Uint8Array.from(text, (c) => c.charCodeAt(0)));
-    return window.zorpa.persistTable('maps/scores.file');
-  }, withEntry(i === 0 ? 'FIRST 50' : 'SECOND 60'))));
-  const stored = await storedTable(tabs[0]);
-  assert.match(stored, /^FIRST 50\r$/m);
-  assert.match(stored, /^SECOND 60\r$/m);
-  assert.equal(stored.split('\r\n').length, 12, 'ten places, the end line and nothing after it');
-  for (const tab of tabs) assert.deepEqual(tab.errors, []);
-  await context.close();
+// TwoTabsKeepBothEntries: two tabs that read the same stored table each put
+// an entry in and save at once; the table keeps both, even when the two are
+// the same name and score.
+test('TwoTabsKeepBothEntries', async () => {
+  for (const [first, second] of [['FIRST 50', 'SECOND 60'], ['SAME 50', 'SAME 50']]) {
+    const context = await browser.createBrowserContext();
+    const tabs = [await openGame(context, served.url), await openGame(context, served.url)];
+    await waitFor('the game\'s files', () => tabs[0].evaluate(() => Boolean(window.Module.FS)), kMenuDeadlineMs);
+    await storeTable(tabs[0], kLowTable);
+    for (const tab of tabs) {
+      await tab.reload();
+      tab.openedAt = Date.now();
+      await waitForMenu(tab);
+    }
+    const base = kLowTable.toString('latin1');
+    const withEntry = (line) => base.replace('LUNA 0\r\n', `${line}\r\nLUNA 0\r\n`).replace('NAPPER -5000\r\n', '');
+    await Promise.all(tabs.map((tab, i) => tab.evaluate((text) => {
+      window.Module.FS.writeFile('maps/scores.file', Uint8Array.from(text, (c) => c.charCodeAt(0)));
+      return window.zorpa.persistTable('maps/scores.file');
+    }, withEntry(i === 0 ? first : second))));
+    const lines = (await storedTable(tabs[0])).split('\r\n');
+    assert.equal(lines.filter((line) => line === first).length, first === second ? 2 : 1, first);
+    assert.equal(lines.filter((line) => line === second).length, first === second ? 2 : 1, second);
+    assert.equal(lines.length, 12, 'ten places, the end line and nothing after it');
+    for (const tab of tabs) assert.deepEqual(tab.errors, []);
+    await context.close();
+  }
+});
+
+// Any value stored under the table's key lets the page start, as any file
+// does on Linux: one of another kind is ignored, the bytes of a table are
+// read however they are kept, and a large one does not hold up the save.
+test('any stored value starts the game, and a large one does not hold up the save', async () => {
+  const cases = [
+    { what: 'a number', value: () => 5, table: false },
+    { what: 'an object', value: () => ({ table: 'LUNA 0' }), table: false },
+    { what: 'an ArrayBuffer holding a table', value: (text) => Uint8Array.from(text, (c) => c.charCodeAt(0)).buffer,
+      table: true },
+    { what: '50 MB of bytes', value: () => new Uint8Array(50 * 1024 * 1024).fill(65), table: false, large: true },
+  ];
+  for (const c of cases) {
+    const page = await newGamePage();
+    await waitFor('the game\'s files', () => page.evaluate(() => Boolean(window.Module.FS)), kMenuDeadlineMs);
+    await page.evaluate((source, text) => new Promise((resolve, reject) => {
+      const value = new Function('text', `return (${source})(text)`)(text);
+      const request = indexedDB.open('zorpa', 1);
+      request.onupgradeneeded = () => request.result.createObjectStore('files');
+      request.onerror = () => reject(request.error);
+      request.onsuccess = () => {
+        const transaction = request.result.transaction('files', 'readwrite');
+        transaction.objectStore('files').put(value, 'maps/scores.file');
+        transaction.oncomplete = () => { request.result.close(); resolve(); };
+      };
+    }), c.value.toString(), kLowTable.toString('latin1'));
+    await page.reload();
+    page.openedAt = Date.now();
+    await waitForMenu(page);
+    if (c.table) assert.equal(await tableOf(page), kLowTable.toString('latin1'), c.what);
+    const saveMs = await page.evaluate(async () => {
+      const start = performance.now();
+      await window.zorpa.persistTable('maps/scores.file');
+      return performance.now() - start;
+    });
+    if (c.large) assert.ok(saveMs < 1000, `the first save took ${saveMs} ms`);
+    assert.equal(await page.evaluate(() => window.zorpa.isBoxOpen()), false, c.what);
+    await closeWithoutErrors(page);
+  }
+});
+
+// Every file the page needs that does not load is told in words on the page.
+test('a file of the page that fails to load is told in words', async () => {
+  for (const file of ['zorpa.data', 'zorpa.wasm', 'zorpa.js', 'page.js']) {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    await page.setRequestInterception(true);
+    page.on('request', (request) => {
+      if (new URL(request.url()).pathname === `/${file}`) request.respond({ status: 404, body: '' });
+      else request.continue();
+    });
+    await page.goto(served.url);
+    const text = await waitFor(`words for a missing ${file}`, () => page.evaluate(() => {
+      const failed = document.getElementById('failed');
+      return failed && !failed.hidden && document.getElementById('failed-text').textContent;
+    }), kMenuDeadlineMs);
+    assert.match(text, /^zorpa could not start: /, file);
+    await context.close();
+  }
 });
 
 test('no sound device: the same box, the game waits for it, then plays silent', async () => {
@@ -259,3 +329,190 @@ test('the page is served with its licence beside it', async () => {
   });
   assert.match(text, /^MIT License\n\nCopyright \(c\) 2026 the zorpa developers\n/);
 });
+
+// --- The table of host cases (tests/host_cases.tsv), posed on the page ---
+
+// Where play shows the paddle: its rows of the frame.
+const kPaddleRows = [450, 466];
+
+// How many columns apart the first and last differing columns of the paddle's
+// rows are in two frames: a ball crossing them differs in a few, a paddle
+// that moved at both its ends.
+function paddleRowsChange(a, b) {
+  let first = kFrameWidth, last = -1;
+  for (let y = kPaddleRows[0]; y < kPaddleRows[1]; ++y) {
+    for (let x = 0; x < kFrameWidth; ++x) {
+      const at = (y * kFrameWidth + x) * 3;
+      if (a[at] !== b[at] || a[at + 1] !== b[at + 1] || a[at + 2] !== b[at + 2]) {
+        first = Math.min(first, x);
+        last = Math.max(last, x);
+      }
+    }
+  }
+  return last < first ? 0 : last - first + 1;
+}
+const kBallSide = 8;
+
+// A fresh page whose script runs before the page's own.
+async function newGamePageWith(script) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  page.context = context;
+  page.errors = [];
+  page.on('console', (message) => { if (message.type() === 'error') page.errors.push(message.text()); });
+  page.on('pageerror', (error) => page.errors.push(String(error)));
+  await page.evaluateOnNewDocument(script);
+  await page.setViewport({ width: kFrameWidth, height: kFrameHeight });
+  page.openedAt = Date.now();
+  await page.goto(served.url);
+  return page;
+}
+
+// A key as the browser reports it on the player's layout: its place and its label.
+function pressKeyAt(page, code, key) {
+  return page.evaluate((code, key) => {
+    for (const type of ['keydown', 'keyup']) window.dispatchEvent(new KeyboardEvent(type, { code, key, bubbles: true }));
+  }, code, key);
+}
+
+// The stored table cannot be kept, in each way a browser refuses it.
+const kStorageRefusals = {
+  'storage refused': () => Object.defineProperty(window, 'indexedDB', {
+    get() { throw new DOMException('refused', 'SecurityError'); },
+  }),
+  'open() fails': () => { IDBFactory.prototype.open = () => { throw new DOMException('no', 'UnknownError'); }; },
+  'a database of another version': () => { indexedDB.open('zorpa', 3); },
+  'a database without its store': () => { indexedDB.open('zorpa', 1); },
+};
+
+const webPosings = {
+  async KeyboardLostReleasesKeys() {
+    const page = await newGamePage();
+    await waitForMenu(page);
+    await page.keyboard.press('KeyN');
+    await page.keyboard.down('ArrowLeft');
+    await new Promise((resolve) => setTimeout(resolve, 200));
+    await page.evaluate(() => window.dispatchEvent(new Event('blur')));
+    // Left reads up: the paddle stands still.
+    await new Promise((resolve) => setTimeout(resolve, 200));
+    const before = await canvasFrame(page);
+    await new Promise((resolve) => setTimeout(resolve, 400));
+    const change = paddleRowsChange(before, await canvasFrame(page));
+    assert.ok(change <= kBallSide, `the paddle moved on after the keyboard was lost (${change} columns)`);
+    await page.keyboard.up('ArrowLeft');
+    await closeWithoutErrors(page);
+  },
+  async ShortTapCounts() {
+    const page = await newGamePage();
+    await waitForMenu(page);
+    // Down and up in one task, between two steps of the game.
+    await pressKeyAt(page, 'KeyH', 'h');
+    await waitForScreen(page, native.help, 'help page after a tap');
+    await closeWithoutErrors(page);
+  },
+  async KeysByTheirLabels() {
+    const page = await newGamePage();
+    await waitForMenu(page);
+    // A French keyboard: the key at the US Q shows A, the key at the US A shows Q.
+    await pressKeyAt(page, 'KeyQ', 'a');
+    await assert.rejects(waitFor('the end page', () => page.evaluate(() => window.zorpa.isEnded()), 1000));
+    await pressKeyAt(page, 'KeyA', 'q');
+    await waitFor('the end page', () => page.evaluate(() => window.zorpa.isEnded()), 3000);
+    await closeWithoutErrors(page);
+  },
+  async PointerOnThePicture() {
+    const page = await newGamePage({ viewport: { width: 1400, height: 1000 } });
+    await waitForMenu(page);
+    // The frame at twice its size from (60, 20): the entry where it is shown.
+    await page.mouse.click(60 + 2 * kHighScoresEntry.x, 20 + 2 * kHighScoresEntry.y);
+    await waitForScreen(page, native.table, 'high-score table');
+    await closeWithoutErrors(page);
+  },
+  async BoxHoldsPlay() {
+    const page = await newGamePageWith(kStorageRefusals['storage refused']);
+    await waitForMenu(page);
+    page.evaluate(() => window.zorpa.persistTable('maps/scores.file'));
+    await waitFor('the box', () => page.evaluate(() => window.zorpa.isBoxOpen()), 3000);
+    const shown = await page.evaluate(() => window.zorpa.framesShown());
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    assert.equal(await page.evaluate(() => window.zorpa.framesShown()), shown, 'frames ran behind the box');
+    await page.click('#box button');
+    await waitFor('frames after the box', () => page.evaluate((n) => window.zorpa.framesShown() > n + 5, shown), 3000);
+    await closeWithoutErrors(page);
+  },
+  async AwayPausesPlay() {
+    // A tab opened behind another: hidden from before the game starts.
+    const page = await newGamePageWith(() => {
+      window.zorpaTabHidden = true;
+      Object.defineProperty(document, 'hidden', { get: () => window.zorpaTabHidden });
+      Object.defineProperty(document, 'visibilityState', { get: () => (window.zorpaTabHidden ? 'hidden' : 'visible') });
+    });
+    await waitFor('the game\'s files', () => page.evaluate(() => Boolean(window.Module.FS)), kMenuDeadlineMs);
+    // Start-up's 3 s, and then some: at most the one frame due as it went.
+    await new Promise((resolve) => setTimeout(resolve, 4500));
+    assert.ok(await page.evaluate(() => window.zorpa.framesShown()) <= 1, 'frames ran in a hidden tab');
+    await page.evaluate(() => {
+      window.zorpaTabHidden = false;
+      document.dispatchEvent(new Event('visibilitychange'));
+    });
+    page.openedAt = Date.now();
+    await waitForMenu(page);
+    // Back with no burst: frames at the game's pace (one every 21 ms or more).
+    const times = await page.evaluate(() => window.zorpa.frameTimes().slice(-20));
+    for (let i = 1; i < times.length; ++i) assert.ok(times[i] - times[i - 1] > 10, `frames ${times[i] - times[i - 1]} ms apart`);
+    await closeWithoutErrors(page);
+  },
+  async QuitValueIsExitStatus() {
+    const page = await newGamePage();
+    await waitForMenu(page);
+    await page.keyboard.press('Escape');
+    await waitFor('the end page', () => page.evaluate(() => window.zorpa.isEnded()), 3000);
+    assert.equal(await page.evaluate(() => window.zorpa.exitCode()), 0);
+    await closeWithoutErrors(page);
+  },
+  async UnableToSaveIsTold() {
+    for (const [what, refuse] of Object.entries(kStorageRefusals)) {
+      const page = await newGamePageWith(refuse);
+      await waitForMenu(page);
+      await page.evaluate(() => { window.zorpa.persistTable('maps/scores.file'); });
+      await waitFor(`the box (${what})`, () => page.evaluate(() => window.zorpa.isBoxOpen()), 3000);
+      assert.equal(await page.$eval('#box-text', (element) => element.textContent), 'Unable to save the high score table');
+      await page.click('#box button');
+      await waitForMenu(page);
+      await closeWithoutErrors(page);
+    }
+  },
+  async FrameShownIsTheCoresFrame() {
+    const page = await newGamePage();
+    await waitForMenu(page);
+    await page.evaluate(() => window.zorpa.hold());
+    const frame = await canvasFrame(page);
+    await page.evaluate(() => window.zorpa.release());
+    // The backdrop drifts with time; the logo and entries are the core's to the pixel.
+    assert.ok(sameRect(frame, native.menu, 0, 0, kFrameWidth, 200), 'the menu\'s logo is not the core\'s');
+    await closeWithoutErrors(page);
+  },
+};
+
+const webCannotPose = {
+  ShiftAsTyped: 'the page hands each key over with Shift as the browser reports it with that key; typing a name '
+    + 'needs a whole game, which the whole-game test plays with Shift+W typed for its capital',
+  AltEnterThereAndBack: 'the page\'s full screen is the browser\'s, which a headless browser grants without '
+    + 'changing the window; Alt+Enter reaches no screen (the core\'s rule, headless)',
+};
+
+const hostCases = fs.readFileSync(path.join(process.env.ZORPA_SOURCE_DIR, 'tests/host_cases.tsv'), 'latin1')
+  .split('\n').filter((line) => line && !line.startsWith('#')).map((line) => line.split('\t'));
+for (const name of [...Object.keys(webPosings), ...Object.keys(webCannotPose)]) {
+  assert.ok(hostCases.some(([row]) => row === name), `${name} is no row of the table`);
+}
+for (const [name, promise, expected] of hostCases) {
+  if (webCannotPose[name]) {
+    test(`HostCases/${name}`, { skip: `the page cannot pose it: ${webCannotPose[name]}` }, () => {});
+    continue;
+  }
+  test(`HostCases/${name}: ${expected}`, async () => {
+    assert.ok(webPosings[name], `${name} (${promise}) has no posing on the page and no reason why not`);
+    await webPosings[name]();
+  });
+}

@@ -19,6 +19,7 @@
 #include "core/game_state.h"
 #include "platform/headless/headless.h"
 #include "screens/high_score_table.h"
+#include "tests/host_cases.h"
 #include "tests/real_screen.h"
 #include "tests/scratch_folder.h"
 
@@ -541,5 +542,154 @@ TEST(WindowsGame, ImportsOnlyWindowsOwnDllsAndCarriesItsIconVersionAndManifest) 
                            "<dpiAware", "PerMonitorV2", "asInvoker"})
     EXPECT_NE(game.find(part), std::string::npos) << "the manifest lacks " << part;
 }
+
+// The table of host cases on the Windows host under Wine. Each row runs on a
+// 640 x 480 X screen with Wine's virtual desktop, except the pointer's, which
+// needs a screen larger than the game's mode.
+class RealWineHostCases : public RealWineOn, public ::testing::WithParamInterface<HostCase> {
+ protected:
+  RealWineHostCases() : RealWineOn(ScreenWidth(), ScreenHeight()) {}
+  static bool OnLargeScreen() { return GetParam().name == "PointerOnThePicture"; }
+  static int ScreenWidth() { return OnLargeScreen() ? 1024 : 640; }
+  static int ScreenHeight() { return OnLargeScreen() ? 768 : 480; }
+
+  void StartInPlay(int pointerX) {
+    StartAndWaitForMenu();
+    ASSERT_TRUE(real.Xdotool({"mousemove", std::to_string(pointerX), "300"}));
+    ASSERT_TRUE(Press("n"));
+    ASSERT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return ShowsPaddleAt(s, pointerX); }, 10s));
+  }
+  // Another program takes the screen while `whileAway` runs, then gives it back.
+  void SwitchAwayAndBack(const std::function<void()>& whileAway) {
+    const fs::path away = scratch_ / "away", back = scratch_ / "back";
+    fs::remove(away);
+    fs::remove(back);
+    std::thread other([&] { RunWine({kSwitchAway, away.string(), back.string()}); });
+    const bool wentAway = WaitFor([&] { return fs::exists(away); }, 30s);
+    if (wentAway) whileAway();
+    std::ofstream(back.string()) << "back\n";
+    other.join();
+    ASSERT_TRUE(wentAway) << "the game's window was not put aside";
+  }
+  // The paddle goes to the pointer and stays there.
+  void ExpectPaddleFollows(int x) {
+    ASSERT_TRUE(real.Xdotool({"mousemove", std::to_string(x), "300"}));
+    EXPECT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return ShowsPaddleAt(s, x); }, 10s))
+        << "paddle not under the pointer at x " << x;
+    std::this_thread::sleep_for(1s);
+    Screenshot shot;
+    ASSERT_TRUE(real.Shoot(&shot));
+    EXPECT_TRUE(ShowsPaddleAt(shot, x)) << "the paddle moved off the pointer at x " << x;
+  }
+
+ public:
+  void KeyboardLostReleasesKeys() {
+    StartInPlay(500);
+    // Left goes down in the game and up while another program has the keyboard.
+    ASSERT_TRUE(real.Xdotool({"keydown", "Left"}));
+    SwitchAwayAndBack([&] { real.Xdotool({"keyup", "Left"}); });
+    ExpectPaddleFollows(400);
+    ASSERT_TRUE(Press("Escape"));
+    EXPECT_TRUE(ExitsWith(0));
+  }
+  void PointerOnThePicture() {
+    // Without the virtual desktop the game keeps the 1024 x 768 screen's mode
+    // and draws the frame unscaled at its corner: NEW GAME is where it shows.
+    ASSERT_TRUE(RunWine({"reg", "delete", "HKCU\\Software\\Wine\\Explorer", "/v", "Desktop", "/f"}));
+    StartAndWaitForMenu();
+    ASSERT_TRUE(real.Xdotool({"mousemove", "320", "225"}));
+    ASSERT_TRUE(real.Xdotool({"click", "1"}));
+    EXPECT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return ShowsPaddleAt(s, 320); }, 10s))
+        << "a click on NEW GAME did not start play";
+    ExpectPaddleFollows(100);
+    ASSERT_TRUE(Press("Escape"));
+    EXPECT_TRUE(ExitsWith(0));
+    // On a desktop larger than the mode, switched away and back, the pointer
+    // still reads the frame pixel under it.
+    const std::string size = std::to_string(ScreenWidth()) + "x" + std::to_string(ScreenHeight());
+    ASSERT_TRUE(RunWine({"reg", "add", "HKCU\\Software\\Wine\\Explorer", "/v", "Desktop", "/d", "Default", "/f"}));
+    ASSERT_TRUE(RunWine({"reg", "add", "HKCU\\Software\\Wine\\Explorer\\Desktops", "/v", "Default", "/d", size, "/f"}));
+    StartAndWaitForMenu();
+    ASSERT_TRUE(real.Xdotool({"mousemove", "300", "300"}));
+    ASSERT_TRUE(Press("n"));
+    ASSERT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return ShowsPaddleAt(s, 300); }, 10s));
+    SwitchAwayAndBack([] {});
+    for (int x : {100, 420}) ExpectPaddleFollows(x);
+    ASSERT_TRUE(Press("Escape"));
+    EXPECT_TRUE(ExitsWith(0));
+  }
+  void BoxHoldsPlay() {
+    fs::remove(home_ / ".asoundrc");
+    ASSERT_TRUE(real.StartCommand({"wine", "zorpa.exe"}, Environment(), real.folder()));
+    std::string windows;
+    ASSERT_TRUE(WaitForErrorBox(&windows)) << windows;
+    // Start-up's seconds pass behind the box, and still no menu.
+    std::this_thread::sleep_for(4s);
+    Screenshot shot;
+    ASSERT_TRUE(real.Shoot(&shot));
+    EXPECT_FALSE(ShowsMenu(shot)) << "the game went on behind its box";
+    ASSERT_TRUE(Press("Return"));
+    ASSERT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return ShowsMenu(s); }, 30s)) << "no menu after the box";
+    ASSERT_TRUE(Press("Escape"));
+    EXPECT_TRUE(ExitsWith(0));
+  }
+  void QuitValueIsExitStatus() {
+    StartAndWaitForMenu();
+    ASSERT_TRUE(Press("Escape"));
+    EXPECT_TRUE(ExitsWith(0));
+  }
+  void FrameShownIsTheCoresFrame() {
+    StartAndWaitForMenu();
+    ASSERT_TRUE(Press("h"));
+    EXPECT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return ShowsHelpBalls(s, ball); }, 10s))
+        << "the help page's balls are not the frame's, pixel for pixel";
+    ASSERT_TRUE(Press("Escape"));
+    EXPECT_TRUE(ExitsWith(0));
+  }
+  void AwayPausesPlay() {
+    StartInPlay(300);
+    Screenshot shot;
+    bool shotTaken = false;
+    SwitchAwayAndBack([&] { shotTaken = real.Shoot(&shot); });
+    ASSERT_TRUE(shotTaken);
+    EXPECT_FALSE(ShowsPaddleAt(shot, 300)) << "the game still showed while away";
+    EXPECT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return ShowsPaddleAt(s, 300); }, 15s))
+        << "the game did not come back";
+    ASSERT_TRUE(Press("Escape"));
+    EXPECT_TRUE(ExitsWith(0));
+  }
+};
+
+TEST_P(RealWineHostCases, Holds) {
+  using F = RealWineHostCases;
+  PoseHostCase<F>(
+      this, GetParam(),
+      {
+          {"KeyboardLostReleasesKeys", &F::KeyboardLostReleasesKeys},
+          {"PointerOnThePicture", &F::PointerOnThePicture},
+          {"BoxHoldsPlay", &F::BoxHoldsPlay},
+          {"AwayPausesPlay", &F::AwayPausesPlay},
+          {"QuitValueIsExitStatus", &F::QuitValueIsExitStatus},
+          {"FrameShownIsTheCoresFrame", &F::FrameShownIsTheCoresFrame},
+      },
+      {
+          {"ShortTapCounts",
+           "Wine's own key state can miss a press and release that xdotool sends in one burst, "
+           "before any message reaches the game; the core's rule is proven on the Windows build "
+           "headless (wine.rules)"},
+          {"ShiftAsTyped",
+           "Windows gives Shift with each key message (GetKeyState in the window procedure); typing a "
+           "name needs a whole game, which WholeGameToGameOverRewritesTheTableAsOnLinux plays"},
+          {"KeysByTheirLabels",
+           "Windows names letter keys by the layout itself (the host passes its virtual keys "
+           "on); the layout is the system's, not the game's"},
+          {"UnableToSaveIsTold", "the table's rewrite is the game's own, proven by the Windows file suites"},
+          {"AltEnterThereAndBack",
+           "needs a desktop larger than the mode: "
+           "RealWineLargeDesktop.AltEnterWindowShowsTheFrameScaledAndBack poses it"},
+      });
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RealWineHostCases, ::testing::ValuesIn(HostCases()), HostCaseName);
 
 }  // namespace
