@@ -527,6 +527,8 @@
     audioStats: audioStats,
     persistTable: persistTable,
     isEnded: () => ended,
+    // Where the page has the pointer, in frame pixels (the game moves it with the arrow keys).
+    pointer: () => ({ x: pointer.x, y: pointer.y }),
     exitCode: () => exitCode,
     // Holds the game between two steps, and lets it go on: a still frame to look at.
     hold: () => {

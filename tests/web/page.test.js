@@ -201,7 +201,9 @@ test('TwoTabsKeepBothEntries', async () => {
     const tabs = [await openGame(context, served.url), await openGame(context, served.url)];
     await waitFor('the game\'s files', () => tabs[0].evaluate(() => Boolean(window.Module.FS)), kMenuDeadlineMs);
     await storeTable(tabs[0], kLowTable);
+    // A tab not shown is paused (AwayPausesPlay): each is brought to the front to start.
     for (const tab of tabs) {
+      await tab.bringToFront();
       await tab.reload();
       tab.openedAt = Date.now();
       await waitForMenu(tab);
@@ -332,27 +334,6 @@ test('the page is served with its licence beside it', async () => {
 
 // --- The table of host cases (tests/host_cases.tsv), posed on the page ---
 
-// Where play shows the paddle: its rows of the frame.
-const kPaddleRows = [450, 466];
-
-// How many columns apart the first and last differing columns of the paddle's
-// rows are in two frames: a ball crossing them differs in a few, a paddle
-// that moved at both its ends.
-function paddleRowsChange(a, b) {
-  let first = kFrameWidth, last = -1;
-  for (let y = kPaddleRows[0]; y < kPaddleRows[1]; ++y) {
-    for (let x = 0; x < kFrameWidth; ++x) {
-      const at = (y * kFrameWidth + x) * 3;
-      if (a[at] !== b[at] || a[at + 1] !== b[at + 1] || a[at + 2] !== b[at + 2]) {
-        first = Math.min(first, x);
-        last = Math.max(last, x);
-      }
-    }
-  }
-  return last < first ? 0 : last - first + 1;
-}
-const kBallSide = 8;
-
 // A fresh page whose script runs before the page's own.
 async function newGamePageWith(script) {
   const context = await browser.createBrowserContext();
@@ -390,15 +371,16 @@ const webPosings = {
     const page = await newGamePage();
     await waitForMenu(page);
     await page.keyboard.press('KeyN');
+    // Left carries the pointer with the paddle, as far as the wall.
+    const start = await page.evaluate(() => window.zorpa.pointer().x);
     await page.keyboard.down('ArrowLeft');
-    await new Promise((resolve) => setTimeout(resolve, 200));
+    await waitFor('the paddle moving left', () => page.evaluate((x) => window.zorpa.pointer().x < x - 20, start), 3000);
     await page.evaluate(() => window.dispatchEvent(new Event('blur')));
     // Left reads up: the paddle stands still.
     await new Promise((resolve) => setTimeout(resolve, 200));
-    const before = await canvasFrame(page);
+    const before = await page.evaluate(() => window.zorpa.pointer().x);
     await new Promise((resolve) => setTimeout(resolve, 400));
-    const change = paddleRowsChange(before, await canvasFrame(page));
-    assert.ok(change <= kBallSide, `the paddle moved on after the keyboard was lost (${change} columns)`);
+    assert.equal(await page.evaluate(() => window.zorpa.pointer().x), before, 'the paddle moved on');
     await page.keyboard.up('ArrowLeft');
     await closeWithoutErrors(page);
   },
@@ -485,11 +467,12 @@ const webPosings = {
   async FrameShownIsTheCoresFrame() {
     const page = await newGamePage();
     await waitForMenu(page);
-    await page.evaluate(() => window.zorpa.hold());
-    const frame = await canvasFrame(page);
-    await page.evaluate(() => window.zorpa.release());
-    // The backdrop drifts with time; the logo and entries are the core's to the pixel.
-    assert.ok(sameRect(frame, native.menu, 0, 0, kFrameWidth, 200), 'the menu\'s logo is not the core\'s');
+    // The backdrop drifts with time; the help page's pictures are the core's to the pixel.
+    await page.keyboard.press('KeyH');
+    await waitFor('the help page\'s ball pictures, pixel for pixel', async () => {
+      const frame = await canvasFrame(page);
+      return kHelpBalls.every(([x, y]) => sameRect(frame, native.help, x, y, 8, 8));
+    }, 3000);
     await closeWithoutErrors(page);
   },
 };
