@@ -108,11 +108,16 @@ bool MakeWindowSurfaces() {
   return true;
 }
 
-bool EnterWindowMode(int32_t clientWidth, int32_t clientHeight) {
+bool EnterWindowMode() {
   display.directDraw->RestoreDisplayMode();
   display.directDraw->SetCooperativeLevel(GameWin32Window(), DDSCL_NORMAL);
   display.windowed = true;
-  MakeWin32WindowOrdinary(clientWidth, clientHeight);
+  // AltEnterWindow: measured in the desktop's own mode, now it is back.
+  int32_t roomWidth = kFrameWidth, roomHeight = kFrameHeight;
+  GetWin32OrdinaryRoom(&roomWidth, &roomHeight);
+  int width = kFrameWidth, height = kFrameHeight;
+  OrdinaryWindowSize(roomWidth, roomHeight, &width, &height);
+  MakeWin32WindowOrdinary(width, height);
   return MakeWindowSurfaces();
 }
 
@@ -241,11 +246,11 @@ bool RestoreDirectDrawScreen() {
   return true;
 }
 
-void SwitchDirectDrawMode(int32_t clientWidth, int32_t clientHeight) {
+void SwitchDirectDrawMode() {
   if (display.directDraw == nullptr) return;
   ReleaseSurfaces();
   if (display.windowed) EnterExclusiveMode();
-  else EnterWindowMode(clientWidth, clientHeight);
+  else EnterWindowMode();
 }
 
 bool IsDirectDrawWindowed() { return display.windowed; }

@@ -117,13 +117,7 @@ void HostWindowSize(int* width, int* height) {
 }
 
 bool HostWindowMinimised() { return IsWin32WindowMinimised(); }
-void HostSwitchWindowMode() {
-  int32_t roomWidth = kScreenWidth, roomHeight = kScreenHeight;
-  GetWin32OrdinaryRoom(&roomWidth, &roomHeight);
-  int width = kScreenWidth, height = kScreenHeight;
-  OrdinaryWindowSize(roomWidth, roomHeight, &width, &height);
-  SwitchDirectDrawMode(width, height);
-}
+void HostSwitchWindowMode() { SwitchDirectDrawMode(); }
 bool HostWarpPointer(int windowX, int windowY) { return PlaceWin32Pointer(windowX, windowY); }
 
 void HostPollEvents() {

@@ -106,8 +106,11 @@ bool IsDirectDrawLost();
 // Restores the lost surfaces (and the exclusive mode); true when they are back.
 bool RestoreDirectDrawScreen();
 // Alt+Enter: from the exclusive mode to an ordinary window with a clipper,
-// its client area of the size given, and back.
-void SwitchDirectDrawMode(int32_t clientWidth, int32_t clientHeight);
+// sized by the core's rule once the desktop has its own mode back, and back.
+void SwitchDirectDrawMode();
+// The platform core's rule for the ordinary window's size (host.h), declared
+// again here for the files that cannot include the core's headers.
+void OrdinaryWindowSize(int roomWidth, int roomHeight, int* width, int* height);
 bool IsDirectDrawWindowed();
 // Gives the desktop its mode back and frees every DirectDraw object.
 void CloseDirectDrawScreen();

@@ -1,0 +1,181 @@
+// The table of host cases on the SDL host: the real game in a private Xvfb,
+// driven with xdotool as a player would, read back from screenshots.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "tests/host_cases.h"
+#include "tests/real_screen.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Every row on a 640 x 480 screen, except the pointer's, which shows the
+// frame at twice its size.
+class RealSdlHostCases : public ::testing::TestWithParam<HostCase> {
+ protected:
+  static int Factor() { return GetParam().name == "PointerOnThePicture" ? 2 : 1; }
+
+  // The screen read back at the frame's own size.
+  static Screenshot AtFrameSize(const Screenshot& shot) {
+    const int factor = Factor();
+    if (factor == 1) return shot;
+    Screenshot frame;
+    frame.width = shot.width / factor;
+    frame.height = shot.height / factor;
+    frame.rgb.resize(static_cast<size_t>(frame.width) * frame.height * 3);
+    for (int y = 0; y < frame.height; ++y)
+      for (int x = 0; x < frame.width; ++x)
+        for (int c = 0; c < 3; ++c)
+          frame.rgb[(static_cast<size_t>(y) * frame.width + x) * 3 + c] =
+              shot.rgb[(static_cast<size_t>(y) * factor * shot.width + x * factor) * 3 + c];
+    return frame;
+  }
+  bool WaitForFrame(const std::function<bool(const Screenshot&)>& holds, std::chrono::milliseconds deadline) {
+    return real.WaitForScreen([&](const Screenshot& s) { return holds(AtFrameSize(s)); }, deadline);
+  }
+  bool ShowsMenu(const Screenshot& frame) { return Shows(frame, logo, 0, 0, true, 0, 200); }
+  bool ShowsPaddleAt(const Screenshot& frame, int x) { return Shows(frame, paddle, x, 450, false); }
+  // The pointer over a point of the frame, in screen pixels.
+  bool PointAt(int x, int y) {
+    return real.Xdotool({"mousemove", std::to_string(x * Factor()), std::to_string(y * Factor())});
+  }
+  void StartAndWaitForMenu() {
+    ASSERT_TRUE(real.Start());
+    ASSERT_TRUE(real.WaitForWindow(10s));
+    ASSERT_TRUE(WaitForFrame([&](const Screenshot& s) { return ShowsMenu(s); }, 20s)) << "no menu";
+  }
+  void StartInPlay(int x) {
+    StartAndWaitForMenu();
+    ASSERT_TRUE(PointAt(x, 300));
+    ASSERT_TRUE(real.Xdotool({"key", "n"}));
+    ASSERT_TRUE(WaitForFrame([&](const Screenshot& s) { return ShowsPaddleAt(s, x); }, 10s)) << "no play";
+  }
+  // The paddle goes to the pointer and stays there.
+  void ExpectPaddleFollows(int x) {
+    ASSERT_TRUE(PointAt(x, 300));
+    EXPECT_TRUE(WaitForFrame([&](const Screenshot& s) { return ShowsPaddleAt(s, x); }, 10s))
+        << "paddle not under the pointer at x " << x;
+    std::this_thread::sleep_for(1s);
+    Screenshot shot;
+    ASSERT_TRUE(real.Shoot(&shot));
+    EXPECT_TRUE(ShowsPaddleAt(AtFrameSize(shot), x)) << "the paddle moved off the pointer at x " << x;
+  }
+  void ExpectQuitsWithStatusZero() {
+    int status = -1;
+    ASSERT_TRUE(real.WaitForExit(10s, &status)) << "the game did not end";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  bool BoxShown() { return real.Query({"xwininfo", "-root", "-tree"}).find("\"Error\":") != std::string::npos; }
+
+  std::string Gfx(const char* name) { return real.folder() + "/gfx/" + name; }
+  RealGame real{640 * Factor(), 480 * Factor()};
+  Picture logo{Gfx("zorpa.bmp"), 640, 480};
+  Picture paddle{Gfx("paddle.bmp"), 64, 16};
+  Picture ball{Gfx("ball.bmp"), 8, 8};
+
+ public:
+  void KeyboardLostReleasesKeys() {
+    ASSERT_TRUE(real.StartWindowManager());
+    ASSERT_TRUE(real.RunOnDisplay(
+        {"sh", "-c", "xmessage -geometry 300x200+100+100 'another program' >/dev/null 2>&1 &"}, nullptr));
+    StartInPlay(500);
+    // Left goes down in the game and up while another window has the keyboard.
+    ASSERT_TRUE(real.Xdotool({"keydown", "Left"}));
+    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(real.Xdotool({"key", "alt+Tab"}));
+    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(real.Xdotool({"keyup", "Left"}));
+    ASSERT_TRUE(real.Xdotool({"key", "alt+Tab"}));
+    ExpectPaddleFollows(400);
+    ASSERT_TRUE(real.Xdotool({"key", "Escape"}));
+    ExpectQuitsWithStatusZero();
+  }
+  void ShortTapCounts() {
+    StartAndWaitForMenu();
+    // xdotool lets the key go well within a frame.
+    ASSERT_TRUE(real.Xdotool({"key", "h"}));
+    EXPECT_TRUE(WaitForFrame([&](const Screenshot& s) { return ShowsHelpBalls(s, ball); }, 10s)) << "no help";
+  }
+  void KeysByTheirLabels() {
+    // A French keyboard: xdotool presses the key that shows each letter,
+    // A where a US keyboard has Q and Q where it has A.
+    ASSERT_TRUE(real.RunOnDisplay({"setxkbmap", "fr"}, nullptr));
+    StartAndWaitForMenu();
+    ASSERT_TRUE(real.Xdotool({"key", "a"}));
+    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(real.Running()) << "the key labelled A quit";
+    ASSERT_TRUE(real.Xdotool({"key", "q"}));
+    ExpectQuitsWithStatusZero();
+  }
+  void PointerOnThePicture() {
+    // The frame at twice its size: the paddle under each point of it.
+    StartInPlay(300);
+    for (int x : {100, 420}) ExpectPaddleFollows(x);
+  }
+  void BoxHoldsPlay() {
+    // One effect missing: start-up says so in its box and goes on after it.
+    std::filesystem::remove(real.folder() + "/sounds/hit.wav");
+    ASSERT_TRUE(real.Start());
+    bool shown = false;
+    for (auto end = std::chrono::steady_clock::now() + 15s; !shown && std::chrono::steady_clock::now() < end;) {
+      shown = BoxShown();
+      if (!shown) std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_TRUE(shown) << "no box";
+    // Start-up's seconds pass behind the box, and still no menu.
+    std::this_thread::sleep_for(4s);
+    Screenshot shot;
+    ASSERT_TRUE(real.Shoot(&shot));
+    EXPECT_FALSE(ShowsMenu(shot)) << "the game went on behind its box";
+    ASSERT_TRUE(real.Xdotool({"key", "Return"}));
+    EXPECT_TRUE(WaitForFrame([&](const Screenshot& s) { return ShowsMenu(s); }, 20s)) << "no menu after the box";
+  }
+  void QuitValueIsExitStatus() {
+    StartAndWaitForMenu();
+    ASSERT_TRUE(real.Xdotool({"key", "Escape"}));
+    ExpectQuitsWithStatusZero();
+  }
+  void FrameShownIsTheCoresFrame() {
+    StartAndWaitForMenu();
+    ASSERT_TRUE(real.Xdotool({"key", "h"}));
+    EXPECT_TRUE(WaitForFrame([&](const Screenshot& s) { return ShowsHelpBalls(s, ball); }, 10s))
+        << "the help page's balls are not the frame's, pixel for pixel";
+  }
+};
+
+TEST_P(RealSdlHostCases, Holds) {
+  using F = RealSdlHostCases;
+  PoseHostCase<F>(this, GetParam(),
+                  {
+                      {"KeyboardLostReleasesKeys", &F::KeyboardLostReleasesKeys},
+                      {"ShortTapCounts", &F::ShortTapCounts},
+                      {"KeysByTheirLabels", &F::KeysByTheirLabels},
+                      {"PointerOnThePicture", &F::PointerOnThePicture},
+                      {"BoxHoldsPlay", &F::BoxHoldsPlay},
+                      {"QuitValueIsExitStatus", &F::QuitValueIsExitStatus},
+                      {"FrameShownIsTheCoresFrame", &F::FrameShownIsTheCoresFrame},
+                  },
+                  {
+                      {"ShiftAsTyped",
+                       "typing a name needs a whole game to its end: RealDisplay.ShiftAsTypedKeepsAFastNamesCase "
+                       "plays one and types a name fast with Shift"},
+                      {"AwayPausesPlay",
+                       "counting the frames made while away needs the frame trace preloaded into the game: "
+                       "RealDisplay.DisplayLostWhileAwayMakesNoFrameUntilTheWindowIsBack does it"},
+                      {"UnableToSaveIsTold",
+                       "the table's rewrite and its box are the game's own, the same on every host with "
+                       "files: the game-over suite fails each way of saving"},
+                      {"AltEnterThereAndBack",
+                       "needs a window manager and a desktop larger than the window: "
+                       "RealWindowed.AltEnterWindowGivesADecoratedWindowAndBack poses it"},
+                  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RealSdlHostCases, ::testing::ValuesIn(HostCases()), HostCaseName);
+
+}  // namespace
