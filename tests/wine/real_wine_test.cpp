@@ -91,6 +91,41 @@ class RealWineOn : public ::testing::Test {
     command.insert(command.end(), argv.begin(), argv.end());
     return real.RunOnDisplay(command, nullptr);
   }
+  // A Windows program's exit status, as Wine gives it; -1 when none came.
+  int WineStatus(const std::vector<std::string>& argv) {
+    std::vector<std::string> command = {"sh", "-c", "\"$@\"; echo \"status $?\"", "sh", "env"};
+    for (const std::string& e : Environment()) command.push_back(e);
+    command.push_back("wine");
+    command.insert(command.end(), argv.begin(), argv.end());
+    std::string output;
+    real.RunOnDisplay(command, &output);
+    const size_t at = output.rfind("status ");
+    return at == std::string::npos ? -1 : std::atoi(output.c_str() + at + 7);
+  }
+  // The window named so has the keyboard.
+  bool HasKeyboard(const std::string& name) {
+    return real.Query({"xdotool", "getwindowfocus", "getwindowname"}) == name + "\n";
+  }
+  // Where the installer puts the game for this prefix's user: its folder on
+  // this machine and as Windows names it; empty when nothing is installed.
+  struct Installed {
+    fs::path folder, shortcut, temporary;
+    std::string windowsFolder;
+  };
+  Installed FindInstalled() {
+    Installed found;
+    for (const auto& entry : fs::directory_iterator(prefix_ / "drive_c" / "users")) {
+      if (fs::exists(entry.path() / "AppData/Local/Programs/zorpa/zorpa.exe")) {
+        found.folder = entry.path() / "AppData/Local/Programs/zorpa";
+        found.windowsFolder = "C:\\users\\" + entry.path().filename().string() + "\\AppData\\Local\\Programs\\zorpa";
+        // Wine's %TEMP%; Windows' own is AppData\\Local\\Temp.
+        found.temporary = entry.path() / "Temp";
+      }
+      if (fs::exists(entry.path() / "AppData/Roaming/Microsoft/Windows/Start Menu/Programs/zorpa.lnk"))
+        found.shortcut = entry.path() / "AppData/Roaming/Microsoft/Windows/Start Menu/Programs/zorpa.lnk";
+    }
+    return found;
+  }
   fs::path SoundFile() const { return scratch_ / "sound.wav"; }
   fs::path Table() const { return fs::path(real.folder()) / "maps" / "scores.file"; }
 
@@ -509,6 +544,73 @@ TEST(WindowsGame, LoadsOnWindowsXpItsImportsAndHeaderSayingSo) {
     EXPECT_EQ(pe.Field("MajorSubsystemVersion"), major);
     EXPECT_EQ(pe.Field("MinorSubsystemVersion"), minor);
   }
+}
+
+// Installing over the running game, or uninstalling it, asks the player to
+// close it; silently (and when the player cancels) the status says nothing
+// was changed, and nothing was. The uninstaller's temporary copy of itself
+// goes once it has ended, whatever it did.
+TEST_F(RealWine, InstallerAndUninstallerAskToCloseTheRunningGameAndOtherwiseChangeNothing) {
+  ASSERT_EQ(WineStatus({kSetup, "/S"}), 0);
+  const Installed installed = FindInstalled();
+  ASSERT_FALSE(installed.folder.empty()) << "nothing installed";
+  // The Add/Remove list's size (in KB: the game, its pictures and sounds
+  // make a few hundred) and the shortcut's description.
+  std::string key;
+  ASSERT_TRUE(
+      real.RunOnDisplay({"env", "WINEPREFIX=" + prefix_.string(), "WINEDEBUG=-all", "wine", "reg", "query",
+                         "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\zorpa", "/v", "EstimatedSize"},
+                        &key));
+  const size_t size = key.find("0x");
+  ASSERT_NE(size, std::string::npos) << key;
+  EXPECT_GT(std::strtol(key.c_str() + size, nullptr, 16), 100) << key;
+  std::string description;
+  for (char c : std::string("Break every brick")) description += std::string{c, '\0'};
+  EXPECT_NE(ReadBytes(installed.shortcut).find(description), std::string::npos) << "the shortcut has no description";
+
+  ASSERT_TRUE(
+      real.StartCommand({"wine", (installed.folder / "zorpa.exe").string()}, Environment(), installed.folder.string()));
+  ASSERT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return ShowsMenu(s); }, 30s)) << "no menu";
+  // A file the installer would write again shows whether it changed anything.
+  const fs::path readme = installed.folder / "README.txt";
+  std::ofstream(readme, std::ios::binary) << "as it was";
+  EXPECT_EQ(WineStatus({kSetup, "/S"}), 2);
+  EXPECT_EQ(ReadBytes(readme), "as it was") << "the installer changed the game's folder";
+  EXPECT_EQ(WineStatus({(installed.folder / "uninstall.exe").string(), "/S", "_?=" + installed.windowsFolder}), 2);
+  // Run as players' tools run it: from its temporary copy, which returns at once.
+  EXPECT_EQ(WineStatus({(installed.folder / "uninstall.exe").string(), "/S"}), 0);
+  auto copies = [&] {
+    size_t count = 0;
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(installed.temporary, ignored))
+      if (entry.path().filename().string().rfind("~nsu", 0) == 0) ++count;
+    return count;
+  };
+  EXPECT_TRUE(WaitFor([&] { return copies() == 0; }, 60s)) << "the uninstaller's temporary copy was left";
+  for (const char* part : {"zorpa.exe", "README.txt", "gfx/zorpa.bmp", "maps/1.map"})
+    EXPECT_TRUE(fs::exists(installed.folder / part)) << "the uninstaller took " << part << " from a running game";
+
+  // In the installer's window, the player is asked; Cancel leaves all as it was.
+  std::thread setup([&] { EXPECT_EQ(WineStatus({kSetup}), 2); });
+  // The question is up with the keyboard.
+  const bool asked = WaitFor(
+      [&] {
+        return real.Query({"xdotool", "getwindowfocus", "getwindowname"}).rfind("zorpa 1.0 Setup", 0) == 0;
+      },
+      30s);
+  if (asked) Press("Escape");
+  setup.join();
+  ASSERT_TRUE(asked) << "no question while the game runs";
+  EXPECT_EQ(ReadBytes(readme), "as it was");
+
+  // Once the game is closed, the uninstaller removes it, its copy included.
+  // (The question took the keyboard, so the game stepped aside to the task
+  // bar: it is closed as the task bar would close it.)
+  ASSERT_EQ(WineStatus({"taskkill", "/im", "zorpa.exe"}), 0);
+  ASSERT_TRUE(ExitsWith(0));
+  EXPECT_EQ(WineStatus({(installed.folder / "uninstall.exe").string(), "/S"}), 0);
+  EXPECT_TRUE(WaitFor([&] { return !fs::exists(installed.folder / "zorpa.exe") && copies() == 0; }, 60s))
+      << "the game or the uninstaller's copy was left";
 }
 
 // The game players get stands alone: statically linked, it imports only
