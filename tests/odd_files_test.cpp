@@ -1,12 +1,15 @@
 // Odd things where the game's files belong: a FIFO, a folder or a device in
 // place of a file, a score table reached through symbolic links, two games
 // saving one table at the same moment.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -80,6 +83,24 @@ TEST_F(OddFiles, NotAFileReadsAsMissingWithoutWaiting) {
     EXPECT_EQ(fs::status(odd).type(), type) << "it was replaced";
     EXPECT_EQ(fs::is_symlink(odd), kind == Device);
   }
+}
+
+// LockWaitOnTheClock: a lock held for good (a game stopped dead in its save)
+// is waited for five seconds by the clock, however long each try takes,
+// before the save is given up. The tries used to be counted, not timed, and
+// the wait ran to 5.7-6.9 s.
+TEST_F(OddFiles, LockWaitOnTheClockGivesUpAfterFiveSeconds) {
+  const fs::path table = folder_ / "table";
+  std::ofstream(table) << "x";
+  const int holder = open(table.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(flock(holder, LOCK_EX), 0);
+  RewriteLock lock;
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(LockRewrite(table.c_str(), &lock), RewriteLockAnswer::Failed);
+  const auto waited = std::chrono::steady_clock::now() - started;
+  close(holder);
+  EXPECT_GE(waited, std::chrono::milliseconds(5000));
+  EXPECT_LT(waited, std::chrono::milliseconds(5500));
 }
 
 // The table's rewrite goes where the links lead, and the links stay.

@@ -1,6 +1,7 @@
 // The real game on the screens and under the limits players meet: X screens
 // of every depth, with and without shared memory, a GL that is missing, hangs
-// or crashes, and a screen it cannot show its frames on at all.
+// or crashes, a screen it cannot show its frames on at all, and a file-size
+// limit at the save.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -179,6 +180,49 @@ TEST(RealStartUpBox, BlackBeforeTheFirstFrameWhereTheBoxWas) {
     EXPECT_EQ(lit, 0) << "the box's picture stayed on the window";
   }
   EXPECT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return ShowsMenu(s, logo); }, 20s)) << "no menu";
+}
+
+// FileSizeLimitFailsTheSave: under a file-size limit smaller than the table,
+// Enter at name entry tells the failed save in the game's box, the table and
+// its folder stay as they were, and play goes on.
+TEST(RealFileSizeLimit, FileSizeLimitFailsTheSaveInTheBoxAndPlayGoesOn) {
+  RealGame real;
+  const std::filesystem::path maps = real.folder() + "/maps";
+  {
+    std::ofstream out(maps / "scores.file", std::ios::binary);
+    for (int i = 0; i < 10; ++i) out << "low -" << (900000 + i) << "\r\n";
+    out << "\xA9\r\n";
+  }
+  auto listing = [&] {
+    std::string names;
+    for (const auto& entry : std::filesystem::directory_iterator(maps))
+      names += entry.path().filename().string() + " " + std::to_string(entry.file_size()) + "\n";
+    return names;
+  };
+  const std::string before = listing();
+  const Picture letters(real.folder() + "/gfx/letters.bmp", 752, 80);
+  const Picture logo(real.folder() + "/gfx/zorpa.bmp", 640, 480);
+  ASSERT_TRUE(real.StartCommand({"prlimit", "--fsize=100", ZORPA_BINARY}, {}, real.folder()));
+  ASSERT_TRUE(real.WaitForWindow(10s));
+  ASSERT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return ShowsMenu(s, logo); }, 20s)) << "no menu";
+  ASSERT_TRUE(LoseAGameToNameEntry(real, letters)) << "no name entry";
+  ASSERT_TRUE(real.Xdotool({"type", "limit"}));
+  ASSERT_TRUE(real.Xdotool({"key", "Return"}));
+  std::string windows;
+  for (int i = 0; i < 200 && windows.find("\"Error\"") == std::string::npos && real.Running(); ++i) {
+    std::this_thread::sleep_for(50ms);
+    windows = real.WindowNames();
+  }
+  ASSERT_NE(windows.find("\"Error\""), std::string::npos) << "no box; the game " << (real.Running() ? "runs" : "ended");
+  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(real.Xdotool({"key", "Return"}));
+  // Play goes on: the prompt's click leads back to the menu.
+  ASSERT_TRUE(real.Xdotool({"mousemove", "300", "404"}));
+  ASSERT_TRUE(real.Xdotool({"click", "1"}));
+  ASSERT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return ShowsMenu(s, logo); }, 20s)) << "no menu";
+  EXPECT_EQ(listing(), before) << "the table or its folder changed";
+  ASSERT_TRUE(real.CloseWindow());
+  EndsWithStatus(real, 0);
 }
 
 }  // namespace

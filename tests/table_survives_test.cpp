@@ -120,14 +120,16 @@ TEST_F(TableSurvives, KilledAtAnyMomentOfARewrite) {
   EXPECT_GT(killedMidWrite, 0);
 }
 
-// A disk that fills up: every write beyond a few bytes fails with EFBIG.
+// A disk that fills up, or a file-size limit: every write beyond a few bytes
+// is refused for size.
 TEST_F(TableSurvives, AFullDiskLeavesTheOldTableAndTheGameGoesOn) {
   for (rlim_t limit : {rlim_t{0}, rlim_t{1}, rlim_t{40}, rlim_t{100}}) {
     SCOPED_TRACE("file size limit " + std::to_string(limit));
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      signal(SIGXFSZ, SIG_IGN);
+      // FileSizeLimitFailsTheSave: the signal is left as a session sets it,
+      // so a write refused for size would end this child.
       rlimit size{limit, limit};
       setrlimit(RLIMIT_FSIZE, &size);
       // The whole game-over road: place found, name typed, table saved.

@@ -1,5 +1,6 @@
 // The file calls of platform/os_file.h on a POSIX system (Linux, and the
 // browser's emulated file system): descriptors, flock and rename.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -118,6 +120,23 @@ constexpr long kNanosecondsPerMillisecond = 1000000;
 
 int injectedLockError = 0;
 
+// FileSizeLimitFailsTheSave: a write past the file-size limit a session
+// manager set would end the whole game with SIGXFSZ; ignored, the write fails
+// with EFBIG like a full disk, and the rewrite is abandoned.
+void IgnoreFileSizeSignal() {
+  static bool ignored = false;
+  if (ignored) return;
+  ignored = true;
+  signal(SIGXFSZ, SIG_IGN);
+}
+
+long MillisecondsSince(const timespec& start) {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  const long long nanoseconds = (now.tv_sec - start.tv_sec) * 1000000000LL + (now.tv_nsec - start.tv_nsec);
+  return static_cast<long>(nanoseconds / kNanosecondsPerMillisecond);
+}
+
 int TryLock(int fd) {
   if (injectedLockError == 0) return flock(fd, LOCK_EX | LOCK_NB);
   errno = injectedLockError;
@@ -178,6 +197,7 @@ bool BeginReplacingFile(const char* path, OsReplacement* replacement) {
                          kTemporaryInfix);
   if (written < 0 || static_cast<size_t>(written) >= sizeof replacement->temporary) return false;
   RemoveLeftoverTemporaries(target.text);
+  IgnoreFileSizeSignal();
   int fd = mkstemp(replacement->temporary);
   if (fd < 0) return false;
   // mkstemp makes the file private; the table should keep the access it had.
@@ -238,8 +258,10 @@ RewriteLockAnswer LockRewrite(const char* path, RewriteLock* lock) {
   if (path == nullptr || path[0] == '\0') return RewriteLockAnswer::Failed;
   PathBuffer target;
   if (!FollowLinks(path, &target)) return RewriteLockAnswer::Failed;
-  const timespec retry{0, kLockRetryMilliseconds * kNanosecondsPerMillisecond};
-  for (long waited = 0; waited < kLockWaitMilliseconds; waited += kLockRetryMilliseconds) {
+  // LockWaitOnTheClock: the wait is measured, so the time each try takes counts.
+  timespec start;
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  for (long waited = 0; waited < kLockWaitMilliseconds; waited = MillisecondsSince(start)) {
     // A missing file is made empty, which reads as the missing one would.
     int fd = static_cast<int>(OpenRegular(target.text, O_RDONLY | O_CREAT));
     if (fd < 0) return RewriteLockAnswer::Failed;
@@ -260,6 +282,8 @@ RewriteLockAnswer LockRewrite(const char* path, RewriteLock* lock) {
       return RewriteLockAnswer::Failed;
     }
     close(fd);
+    const long left = kLockWaitMilliseconds - MillisecondsSince(start);
+    const timespec retry{0, std::clamp(left, 0L, kLockRetryMilliseconds) * kNanosecondsPerMillisecond};
     nanosleep(&retry, nullptr);
   }
   return RewriteLockAnswer::Failed;
