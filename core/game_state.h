@@ -177,6 +177,9 @@ struct GameState {
   char enteredName[kNameSize] = {};
   int32_t nameCursor = 0;
   int32_t nameEntryActive = 0;
+  // 1 once Enter and Space have both been up while the game-over prompt
+  // showed, so that a press of either may leave the screen.
+  int32_t continueKeysReleased = 0;
 };
 
 extern GameState game;

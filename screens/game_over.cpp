@@ -147,6 +147,7 @@ void LeaveGameOver() {
   game.nameEntryState = NameEntryState::Typing;
   game.scoreSaved = 0;
   game.lives = kLivesAfterGameOver;
+  game.continueKeysReleased = 0;
   memset(game.gameOverMessage, 0, sizeof game.gameOverMessage);
   strcpy(game.gameOverMessage, kMessageAfterGameOver);
 }
@@ -163,7 +164,15 @@ void GameOverTick() {
   DrawGameOverTexts(pointer);
   EndFrontEndFrame(&pointer);
 
-  if (IsKeyDown(VK_LBUTTON) && static_cast<int32_t>(game.nameEntryState) < 0 && IsInHotSpot(kClickSpot, pointer)) {
+  if (static_cast<int32_t>(game.nameEntryState) >= 0) return;
+  // ContinueKeysLeaveGameOver: Enter or Space leaves as well as the click, as
+  // Space does on the help and score screens; only a press made while the
+  // prompt shows counts, so the Enter that ended the name never skips its
+  // saved line.
+  const bool continueKeyDown = IsKeyDown(VK_RETURN) || IsKeyDown(VK_SPACE);
+  if (!continueKeyDown) game.continueKeysReleased = 1;
+  if ((continueKeyDown && game.continueKeysReleased == 1) ||
+      (IsKeyDown(VK_LBUTTON) && IsInHotSpot(kClickSpot, pointer))) {
     LeaveGameOver();
   }
 }

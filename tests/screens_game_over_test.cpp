@@ -264,6 +264,43 @@ TEST_F(GameOver, TheScoreIsSavedOnceAndAClickOnThePromptLeaves) {
   EXPECT_EQ(std::string(game.enteredName), "zed");
 }
 
+// Enter or Space leaves the prompt as a click does, but only a press made
+// while the prompt shows: a key held from before (the Enter that ended the
+// name, a Space held through the last ball) must not skip the screen.
+TEST_F(GameOver, ContinueKeysLeaveGameOverOnlyWhenPressedAtThePrompt) {
+  for (int key : {VK_RETURN, VK_SPACE}) {
+    for (bool place : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "key " << key << (place ? ", after a save" : ", no place"));
+      WriteFile(MapsFile("scores.file"), kTable);
+      game.screen = Screen::GameOver;
+      game.score = place ? 420 : 10;
+      game.lives = -1;
+      HeadlessSetKey(key, true);
+      GameOverTick();
+      if (place) {
+        // Typing: the key is a name key, and the screen stays.
+        EXPECT_EQ(game.screen, Screen::GameOver);
+        Type({'Z', VK_RETURN});
+        GameOverTick();
+        EXPECT_EQ(game.nameEntryState, NameEntryState::Saved);
+      }
+      GameOverTick();
+      EXPECT_EQ(game.screen, Screen::GameOver) << "a key held from before left the screen";
+      HeadlessSetKey(key, false);
+      GameOverTick();
+      EXPECT_EQ(game.screen, Screen::GameOver);
+      HeadlessSetKey(key, true);
+      GameOverTick();
+      EXPECT_EQ(game.screen, Screen::Menu);
+      EXPECT_EQ(game.lives, 3);
+      EXPECT_EQ(game.rankChecked, 0);
+      EXPECT_EQ(game.nameEntryState, NameEntryState::Typing);
+      EXPECT_EQ(game.continueKeysReleased, 0);
+      HeadlessSetKey(key, false);
+    }
+  }
+}
+
 TEST_F(GameOver, PromptHighlightCoversOnlyTheText) {
   WriteFile(MapsFile("scores.file"), kTable);
   std::fill(game.cursorImage->pixels.begin(), game.cursorImage->pixels.end(), kKeyColour);
