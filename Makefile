@@ -169,12 +169,13 @@ bench: build
 	$(BUILD)/bench/zorpa_bench_desktop $(DESKTOP_FLAGS) --loaded=this $(if $(BEFORE),before=$(BEFORE)/zorpa) \
 	  $(foreach path,$(filter-out auto:,$(PRESENT_PATHS)),$(firstword $(subst :, ,$(path)))=$(BUILD)/zorpa@$(lastword $(subst :, ,$(path)))) \
 	  this=$(BUILD)/zorpa 2>/dev/null
-	@if [ -f $(WIN32_BUILD)/zorpa.exe ] && command -v wine >/dev/null; then \
-	  sh tests/wine/make_prefix.sh $(BUILD)/wine-prefix && \
-	  $(BUILD)/bench/zorpa_bench_wine $(BUILD)/zorpa $(WIN32_BUILD)/zorpa.exe 2>/dev/null; \
-	  sh bench/on-private-x.sh 640x480 sh tests/wine/run_in_wine.sh $(BUILD)/wine-prefix \
-	    $(WIN32_BUILD)/bench/zorpa_bench_present.exe 2>/dev/null | tr -d '\r'; \
-	else echo "The Windows game under Wine: make windows first"; fi
+	@if sh tools/install-deps.sh windows >/dev/null; then $(MAKE) windows >/dev/null; \
+	  else echo "The Windows game under Wine is left out: its tools are not installed"; exit 1; fi
+	sh tests/wine/make_prefix.sh $(CURDIR)/$(BUILD)/wine-prefix
+	@# Its failures are reported on standard output; the error output is the X servers' chatter.
+	$(BUILD)/bench/zorpa_bench_wine $(BUILD)/zorpa $(WIN32_BUILD)/zorpa.exe 2>/dev/null
+	@out=$$(mktemp) && sh bench/on-private-x.sh 640x480 sh tests/wine/run_in_wine.sh $(CURDIR)/$(BUILD)/wine-prefix \
+	  $(WIN32_BUILD)/bench/zorpa_bench_present.exe >$$out; status=$$?; tr -d '\r' <$$out; rm -f $$out; exit $$status
 	@$(MAKE) web-bench
 
 # After a deliberate change of behaviour: record the replays' digests anew.

@@ -29,8 +29,14 @@ namespace {
 
 constexpr auto kSample = 5s;
 
+constexpr double kGoalTimesLinux = 2.0;
+// A frame every 21 ms; a gap longer than this is a late frame.
+constexpr double kLateIntervalMs = 22.5;
+
 struct Figures {
   double startSeconds = 0;
+  // Under Wine, "server" is every other process of the prefix: the Wine
+  // server, its device and desktop processes.
   double menuMain = 0, menuProcess = 0, menuServer = 0;
   double playMain = 0, playProcess = 0, playServer = 0;
 };
@@ -43,34 +49,39 @@ double ProcessSeconds(pid_t pid) {
   return total;
 }
 
-// The Wine server of the prefix, found by the prefix in its environment.
-pid_t FindWineServer(const std::string& prefix) {
+// Every process of the prefix but the game, found by the prefix in their
+// environment: the Wine server, its device and desktop processes.
+std::vector<pid_t> FindWineProcesses(const std::string& prefix, pid_t game) {
+  std::vector<pid_t> found;
   for (const auto& entry : fs::directory_iterator("/proc")) {
     const std::string name = entry.path().filename().string();
     if (name.empty() || name[0] < '0' || name[0] > '9') continue;
-    std::ifstream comm(entry.path() / "comm");
-    std::string command;
-    std::getline(comm, command);
-    if (command.rfind("wineserver", 0) != 0) continue;  // wineserver64 on Debian
     std::ifstream environ(entry.path() / "environ", std::ios::binary);
     const std::string text{std::istreambuf_iterator<char>(environ), {}};
-    if (text.find("WINEPREFIX=" + prefix + '\0') != std::string::npos) return std::stoi(name);
+    const pid_t pid = std::stoi(name);
+    if (pid != game && text.find("WINEPREFIX=" + prefix + '\0') != std::string::npos) found.push_back(pid);
   }
-  return -1;
+  return found;
+}
+
+double ProcessesSeconds(const std::vector<pid_t>& pids) {
+  double total = 0;
+  for (pid_t pid : pids) total += ProcessSeconds(pid);
+  return total;
 }
 
 // Shares of a core over one sample: the main thread, the process, the server.
-void Sample(pid_t pid, pid_t server, double* main, double* process, double* wineServer) {
+void Sample(pid_t pid, const std::vector<pid_t>& others, double* main, double* process, double* wine) {
   const std::vector<ThreadCpu> before = ReadThreadCpu(pid);
   const double processBefore = ProcessSeconds(pid);
-  const double serverBefore = server > 0 ? ProcessSeconds(server) : 0;
+  const double othersBefore = ProcessesSeconds(others);
   const auto start = std::chrono::steady_clock::now();
   std::this_thread::sleep_for(kSample);
   const double wall = Seconds(std::chrono::steady_clock::now() - start);
   for (const ThreadGroup& group : SpentBetween(pid, before, ReadThreadCpu(pid)))
     if (group.name == "main") *main = 100 * group.seconds / wall;
   *process = 100 * (ProcessSeconds(pid) - processBefore) / wall;
-  *wineServer = server > 0 ? 100 * (ProcessSeconds(server) - serverBefore) / wall : 0;
+  *wine = 100 * (ProcessesSeconds(others) - othersBefore) / wall;
 }
 
 bool Press(RealGame& real, const std::string& key) {
@@ -88,11 +99,11 @@ bool Measure(RealGame& real, const std::vector<std::string>& argv, const std::ve
   if (!real.StartCommand(argv, environment, real.folder())) return false;
   if (!real.WaitForScreen([&](const Screenshot& s) { return Shows(s, logo, 0, 0, true, 0, 200); }, 60s)) return false;
   figures->startSeconds = Seconds(std::chrono::steady_clock::now() - start);
-  const pid_t server = prefix.empty() ? -1 : FindWineServer(prefix);
-  Sample(real.pid(), server, &figures->menuMain, &figures->menuProcess, &figures->menuServer);
+  const std::vector<pid_t> others = prefix.empty() ? std::vector<pid_t>{} : FindWineProcesses(prefix, real.pid());
+  Sample(real.pid(), others, &figures->menuMain, &figures->menuProcess, &figures->menuServer);
   if (!real.Xdotool({"mousemove", "300", "300"}) || !Press(real, "n")) return false;
   if (!real.WaitForScreen([&](const Screenshot& s) { return Shows(s, paddle, 300, 450, false); }, 20s)) return false;
-  Sample(real.pid(), server, &figures->playMain, &figures->playProcess, &figures->playServer);
+  Sample(real.pid(), others, &figures->playMain, &figures->playProcess, &figures->playServer);
   Press(real, "Escape");
   return real.WaitForExit(20s);
 }
@@ -140,8 +151,11 @@ void PrintIntervals(const std::vector<double>& moments) {
   }
   std::sort(gaps.begin(), gaps.end());
   auto at = [&](double q) { return gaps[static_cast<size_t>(q * (gaps.size() - 1))]; };
-  std::printf("  frame intervals over %zu frames: median %.0f ms, 5%% %.0f ms, 95%% %.0f ms, longest %.0f ms\n",
-              gaps.size(), at(0.5), at(0.05), at(0.95), gaps.back());
+  const long late = std::count_if(gaps.begin(), gaps.end(), [](double gap) { return gap > kLateIntervalMs; });
+  std::printf(
+      "  frame intervals over %zu frames: median %.0f ms, 5%% %.0f ms, 95%% %.0f ms, longest %.0f ms, over %.0f ms "
+      "%ld\n",
+      gaps.size(), at(0.5), at(0.05), at(0.95), gaps.back(), kLateIntervalMs, late);
 }
 
 long FileSize(const std::string& path) {
@@ -153,10 +167,23 @@ void Print(const char* name, const std::string& binary, const Figures& f, bool w
   std::printf("%s (%s, %ld bytes):\n", name, binary.c_str(), FileSize(binary));
   std::printf("  start-up to the menu: %.2f s\n", f.startSeconds);
   std::printf("  menu: main thread %.1f %%, process %.1f %%", f.menuMain, f.menuProcess);
-  if (wine) std::printf(", Wine server %.1f %%", f.menuServer);
+  if (wine) std::printf(", the rest of Wine %.1f %%", f.menuServer);
   std::printf(" of a core\n  play: main thread %.1f %%, process %.1f %%", f.playMain, f.playProcess);
-  if (wine) std::printf(", Wine server %.1f %%", f.playServer);
+  if (wine) std::printf(", the rest of Wine %.1f %%", f.playServer);
   std::printf(" of a core\n");
+}
+
+// The Windows game and all of Wine beside the Linux game's process.
+void PrintAgainstLinux(const Figures& linux, const Figures& wine) {
+  const auto line = [](const char* screen, double linuxShare, double wineShare) {
+    const double times = linuxShare > 0 ? wineShare / linuxShare : 0;
+    std::printf(
+        "  %s: Windows game and Wine %.1f %% of a core against the Linux game's %.1f %%: %.1fx (goal at most "
+        "%.0fx)%s\n",
+        screen, wineShare, linuxShare, times, kGoalTimesLinux, times <= kGoalTimesLinux ? "" : "  MISSED");
+  };
+  line("menu", linux.menuProcess, wine.menuProcess + wine.menuServer);
+  line("play", linux.playProcess, wine.playProcess + wine.playServer);
 }
 
 }  // namespace
@@ -167,14 +194,16 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string linuxGame = fs::absolute(argv[1]).string(), windowsGame = fs::absolute(argv[2]).string();
+  Figures linuxFigures;
   {
     RealGame real;
     Figures figures;
     if (!Measure(real, {linuxGame}, {}, "", &figures)) {
-      std::fprintf(stderr, "the Linux game did not run its course\n");
+      std::printf("the Linux game did not run its course\n");
       return 1;
     }
     Print("Linux", linuxGame, figures, false);
+    linuxFigures = figures;
   }
   {
     WinePrefix wine;
@@ -182,10 +211,11 @@ int main(int argc, char** argv) {
     fs::copy_file(windowsGame, fs::path(real.folder()) / "zorpa.exe");
     Figures figures;
     if (wine.prefix.empty() || !Measure(real, {"wine", "zorpa.exe"}, wine.environment, wine.prefix, &figures)) {
-      std::fprintf(stderr, "the Windows game did not run its course under Wine\n");
+      std::printf("the Windows game did not run its course under Wine\n");
       return 1;
     }
     Print("Windows under Wine", windowsGame, figures, true);
+    PrintAgainstLinux(linuxFigures, figures);
   }
   {
     WinePrefix wine;
@@ -196,7 +226,7 @@ int main(int argc, char** argv) {
     environment[2] = "WINEDEBUG=+timestamp,trace+ddraw";
     Figures ignored;
     if (!Measure(real, {"sh", "-c", "exec wine zorpa.exe 2>'" + trace + "'"}, environment, wine.prefix, &ignored)) {
-      std::fprintf(stderr, "the traced Windows game did not run its course under Wine\n");
+      std::printf("the traced Windows game did not run its course under Wine\n");
       return 1;
     }
     PrintIntervals(TracedFrames(trace));

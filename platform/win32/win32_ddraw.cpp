@@ -29,6 +29,9 @@ struct DisplayState {
   // The primary's pixel layout: the channel masks and their bit count.
   DWORD bits = kFrameBits;
   DWORD redMask = 0xF800, greenMask = 0x07E0, blueMask = 0x001F;
+  // A frame pixel in the primary's layout is the two halves' entries or'ed
+  // together: the conversion only places and repeats bits (ConvertPixel).
+  DWORD fromHighByte[256] = {}, fromLowByte[256] = {};
 };
 
 DisplayState display;
@@ -48,6 +51,29 @@ void ReleaseSurfaces() {
   ReleaseObject(display.primary);
 }
 
+int LowestBit(DWORD mask) {
+  int bit = 0;
+  while (bit < 32 && (mask & (DWORD{1} << bit)) == 0) ++bit;
+  return bit;
+}
+
+// One 565 channel, widened by repeating its top bits, into a mask of the
+// display's layout.
+DWORD PlaceChannel(uint32_t value, int valueBits, DWORD mask) {
+  if (mask == 0) return 0;
+  const int low = LowestBit(mask);
+  int maskBits = 0;
+  while (low + maskBits < 32 && (mask & (DWORD{1} << (low + maskBits))) != 0) ++maskBits;
+  uint32_t wide = value << (32 - valueBits);
+  for (int filled = valueBits; filled < 32; filled *= 2) wide |= wide >> filled;
+  return (static_cast<DWORD>(wide >> (32 - maskBits)) << low) & mask;
+}
+
+DWORD ConvertPixel(uint16_t pixel) {
+  return PlaceChannel(pixel >> 11, 5, display.redMask) | PlaceChannel((pixel >> 5) & 63, 6, display.greenMask) |
+         PlaceChannel(pixel & 31, 5, display.blueMask);
+}
+
 void ReadPixelLayout() {
   DDPIXELFORMAT format = {};
   format.dwSize = sizeof format;
@@ -56,6 +82,10 @@ void ReadPixelLayout() {
   display.redMask = format.dwRBitMask;
   display.greenMask = format.dwGBitMask;
   display.blueMask = format.dwBBitMask;
+  for (uint32_t byte = 0; byte < 256; ++byte) {
+    display.fromHighByte[byte] = ConvertPixel(static_cast<uint16_t>(byte << 8));
+    display.fromLowByte[byte] = ConvertPixel(static_cast<uint16_t>(byte));
+  }
 }
 
 bool MakeExclusiveSurfaces() {
@@ -121,32 +151,13 @@ bool EnterWindowMode() {
   return MakeWindowSurfaces();
 }
 
-int LowestBit(DWORD mask) {
-  int bit = 0;
-  while (bit < 32 && (mask & (DWORD{1} << bit)) == 0) ++bit;
-  return bit;
-}
-
-// One 565 channel, widened by repeating its top bits, into a mask of the
-// display's layout.
-DWORD PlaceChannel(uint32_t value, int valueBits, DWORD mask) {
-  if (mask == 0) return 0;
-  const int low = LowestBit(mask);
-  int maskBits = 0;
-  while (low + maskBits < 32 && (mask & (DWORD{1} << (low + maskBits))) != 0) ++maskBits;
-  uint32_t wide = value << (32 - valueBits);
-  for (int filled = valueBits; filled < 32; filled *= 2) wide |= wide >> filled;
-  return (static_cast<DWORD>(wide >> (32 - maskBits)) << low) & mask;
-}
-
-DWORD ConvertPixel(uint16_t pixel) {
-  return PlaceChannel(pixel >> 11, 5, display.redMask) | PlaceChannel((pixel >> 5) & 63, 6, display.greenMask) |
-         PlaceChannel(pixel & 31, 5, display.blueMask);
-}
-
 bool IsFrameLayout() {
   return display.bits == kFrameBits && display.redMask == 0xF800 && display.greenMask == 0x07E0 &&
          display.blueMask == 0x001F;
+}
+
+inline DWORD ConvertByHalves(uint16_t pixel) {
+  return display.fromHighByte[pixel >> 8] | display.fromLowByte[pixel & 0xFF];
 }
 
 // The frame into a locked surface of the display's layout: a plain copy in
@@ -159,13 +170,13 @@ void CopyFrame(const uint16_t* pixels, int32_t pitchPixels, uint8_t* target, LON
     if (plain) {
       std::memcpy(row, from, kFrameWidth * sizeof(uint16_t));
     } else if (display.bits == 32) {
-      for (int x = 0; x < kFrameWidth; ++x) reinterpret_cast<uint32_t*>(row)[x] = ConvertPixel(from[x]);
+      for (int x = 0; x < kFrameWidth; ++x) reinterpret_cast<uint32_t*>(row)[x] = ConvertByHalves(from[x]);
     } else if (display.bits == 16) {
       for (int x = 0; x < kFrameWidth; ++x)
-        reinterpret_cast<uint16_t*>(row)[x] = static_cast<uint16_t>(ConvertPixel(from[x]));
+        reinterpret_cast<uint16_t*>(row)[x] = static_cast<uint16_t>(ConvertByHalves(from[x]));
     } else if (display.bits == 24) {
       for (int x = 0; x < kFrameWidth; ++x) {
-        const DWORD wide = ConvertPixel(from[x]);
+        const DWORD wide = ConvertByHalves(from[x]);
         std::memcpy(row + 3 * x, &wide, 3);
       }
     }
