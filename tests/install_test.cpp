@@ -451,7 +451,9 @@ void PlayAndKeepTheTable(const fs::path& command, const fs::path& tree, const fs
   for (auto end = std::chrono::steady_clock::now() + 10s;
        std::chrono::steady_clock::now() < end && saved.rfind("ace ", 0) != 0; std::this_thread::sleep_for(50ms))
     saved = ReadFile(table);
-  ASSERT_EQ(saved.rfind("ace ", 0), 0u) << saved;
+  ASSERT_EQ(saved.rfind("ace ", 0), 0u) << "the table holds:\n"
+                                        << saved << "the windows shown:\n"
+                                        << real.Query({"xwininfo", "-root", "-tree"});
   quit();
 
   startToMenu();
