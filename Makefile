@@ -5,7 +5,7 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 PREFIX ?= /usr/local
 
-.PHONY: run test test-plain test-windows test-sanitizers test-web sanitizer-build build configure deps format bench fuzz soak clean record-replays install uninstall deb level-report \
+.PHONY: run test test-plain test-windows test-sanitizers test-web sanitizer-build web-tree build configure deps format bench fuzz soak clean record-replays install uninstall deb level-report \
   windows web web-run web-configure web-test web-bench
 
 deps:
@@ -38,10 +38,12 @@ run: configure
 # window; web, the web build (make web-test). Where the Windows or web tools
 # cannot be installed (no root), that stage says so and is left out. A stage
 # is a target test-NAME below and its name in TEST_STAGES; each can be run
-# alone (make test-sanitizers).
+# alone (make test-sanitizers). Once the plain stage is done, the sanitizer
+# and web trees build in the background, at half of JOBS each, beside the
+# Windows stage, which mostly waits on Wine.
 TEST_STAGES = plain windows sanitizers web
 test: deps
-	@MAKE="$(MAKE)" BUILD="$(BUILD)" sh tests/run_stages.sh $(TEST_STAGES)
+	@MAKE="$(MAKE)" BUILD="$(BUILD)" JOBS="$(JOBS)" sh tests/run_stages.sh $(TEST_STAGES)
 
 # ctest in the current folder, then each skipped test's reason (ctest shows a
 # test's output only when it fails); $(1) picks the tests, $(2) names the run.
@@ -55,7 +57,8 @@ test-windows: windows
 	@cd $(BUILD) && $(call ctest_stage,-R '^wine[.]',windows)
 
 # tests/lsan.supp names the system libraries whose memory kept until exit is
-# no leak of the game's.
+# no leak of the game's. make test builds the tree while the stages before
+# the sanitizer stage run.
 sanitizer-build:
 	@cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORPA_SANITIZE=ON >/dev/null
 	@cmake --build $(BUILD)-asan -j $(JOBS)
@@ -73,12 +76,21 @@ WEB_PORT ?= 8000
 # Debian's Emscripten finds its JavaScript tools' modules only here.
 web web-configure web-test: export NODE_PATH = /usr/share/nodejs
 
+WEB_TREE_CONFIGURE = emcmake cmake -S . -B $(WEB_TREE) -DCMAKE_BUILD_TYPE=Release -DZORPA_BACKEND=web \
+  -DZORPA_DATAGEN_IMPORT=$(CURDIR)/$(BUILD)/tools/zorpa_datagen_import.cmake \
+  -DZORPA_NATIVE_REPLAY=$(CURDIR)/$(BUILD)/tests/zorpa_replay -DZORPA_WEB_DIR=$(CURDIR)/$(BUILD)/web >/dev/null
+
 web-configure: configure
 	@sh tools/install-deps.sh web
 	@cmake --build $(BUILD) -j $(JOBS) --target zorpa_datagen
-	@emcmake cmake -S . -B $(WEB_TREE) -DCMAKE_BUILD_TYPE=Release -DZORPA_BACKEND=web \
-	  -DZORPA_DATAGEN_IMPORT=$(CURDIR)/$(BUILD)/tools/zorpa_datagen_import.cmake \
-	  -DZORPA_NATIVE_REPLAY=$(CURDIR)/$(BUILD)/tests/zorpa_replay -DZORPA_WEB_DIR=$(CURDIR)/$(BUILD)/web >/dev/null
+	@$(WEB_TREE_CONFIGURE)
+
+# The web tree alone, over a native build already made: make test builds it
+# while the stages before the web stage run, never touching their trees.
+web-tree: export NODE_PATH = /usr/share/nodejs
+web-tree:
+	@$(WEB_TREE_CONFIGURE)
+	@cmake --build $(WEB_TREE) -j $(JOBS)
 
 web: web-configure
 	@cmake --build $(WEB_TREE) -j $(JOBS) --target zorpa

@@ -1,17 +1,21 @@
 #!/bin/sh
 # make test: runs each stage (make test-STAGE) even when one before it failed,
 # then gives one line per stage (passed, failed or left out and why, and its
-# time) and the totals, and ends non-zero if any stage failed. The sanitizer
-# tree builds in the background while the Windows stage, which mostly waits
-# on Wine, runs.
-#   run_stages.sh STAGE...   (MAKE and BUILD come from the Makefile)
+# time) and the totals, and ends non-zero if any stage failed. Once the first
+# stage is done, the later stages' own trees build in the background (at half
+# of JOBS each), beside the stages before them.
+#   run_stages.sh STAGE...   (MAKE, BUILD and JOBS come from the Makefile)
 set -u
-: "${MAKE:=make}" "${BUILD:=build}"
+: "${MAKE:=make}" "${BUILD:=build}" "${JOBS:=$(nproc)}"
 logs="$BUILD/test-stages"
 rm -rf "$logs"
 mkdir -p "$logs"
 background=""
-trap '[ -n "$background" ] && kill "$background" 2>/dev/null; exit 130' INT TERM
+stop() {
+  for build in $background; do kill "$build" 2>/dev/null; done
+  exit 130
+}
+trap stop INT TERM
 
 # The tool set a stage needs (tools/install-deps.sh SET), if any.
 needs() {
@@ -41,12 +45,26 @@ failures() {
     listing { listing = 0 }' "$1"
 }
 
-start_sanitizer_build() {
-  (
-    $MAKE sanitizer-build >"$logs/sanitizer-build.log" 2>&1
-    echo $? >"$logs/sanitizer-build.status"
-  ) &
-  background=$!
+# The target that builds a stage's own tree, touching no other: it can be
+# built while the stages before it run.
+early_build() {
+  case $1 in
+    sanitizers) echo sanitizer-build ;;
+    web) echo web-tree ;;
+  esac
+}
+
+start_early_builds() {
+  for later in "$@"; do
+    target=$(early_build "$later")
+    [ -n "$target" ] || continue
+    set_=$(needs "$later")
+    if [ -n "$set_" ] && ! sh tools/install-deps.sh "$set_" >/dev/null 2>&1; then continue; fi
+    clock >"$logs/$later.build.begun"
+    $MAKE "$target" JOBS=$(((JOBS + 1) / 2)) >"$logs/$later.build.log" 2>&1 &
+    echo $! >"$logs/$later.build.pid"
+    background="$background $!"
+  done
 }
 
 run_stage() {
@@ -61,11 +79,14 @@ run_stage() {
     return
   fi
   begun=$(clock)
-  if [ "$stage" = sanitizers ] && [ -n "$background" ]; then
-    echo "(its build ran beside the stages before it:)"
-    wait "$background"
-    background=""
-    cat "$logs/sanitizer-build.log"
+  early=""
+  if [ -f "$logs/$stage.build.pid" ]; then
+    echo "(its tree was built beside the stages before it:)"
+    wait "$(cat "$logs/$stage.build.pid")"
+    cat "$logs/$stage.build.log"
+    # The log was last written as the build ended.
+    early=" (its tree built beside the stages before it in \
+$(span $(($(stat -c %Y "$logs/$stage.build.log") - $(cat "$logs/$stage.build.begun")))))"
   fi
   {
     $MAKE "test-$stage" 2>&1
@@ -73,15 +94,14 @@ run_stage() {
   } | tee -a "$log"
   took=$(($(clock) - begun))
   status=$(cat "$logs/$stage.status")
-  set -- $(counts "$log")
-  passed=$1 failed=$2 skipped=$3
-  echo "$passed $failed $skipped" >"$logs/$stage.counts"
+  counts "$log" >"$logs/$stage.counts"
+  read -r passed failed skipped <"$logs/$stage.counts"
   detail="$passed passed"
   [ "$skipped" -gt 0 ] && detail="$detail, $skipped skipped"
   if [ "$status" = 0 ]; then
-    echo "passed    $detail, in $(span "$took")" >"$logs/$stage.result"
+    echo "passed    $detail, in $(span "$took")$early" >"$logs/$stage.result"
   elif [ "$failed" -gt 0 ]; then
-    echo "FAILED    $failed failed ($(failures "$log")), $detail, in $(span "$took")" >"$logs/$stage.result"
+    echo "FAILED    $failed failed ($(failures "$log")), $detail, in $(span "$took")$early" >"$logs/$stage.result"
   else
     # Make stopped before or after the tests: the build, a missing tool, ...
     echo "FAILED    before its tests ended ($(grep -m1 -iE 'error|\*\*\*' "$log" | cut -c1-100)), in $(span "$took")" \
@@ -90,20 +110,23 @@ run_stage() {
   fi
 }
 
-for stage in "$@"; do
-  [ "$stage" = windows ] && case " $* " in *" sanitizers "*) start_sanitizer_build ;; esac
+stages="$*"
+first=${stages%% *}
+for stage in $stages; do
   run_stage "$stage"
+  # shellcheck disable=SC2086 # the later stages, one word each
+  [ "$stage" = "$first" ] && start_early_builds ${stages#"$first"}
 done
 
 echo
 echo "=== make test, stage by stage:"
 passed=0 failed=0 skipped=0 red=0
-for stage in "$@"; do
+for stage in $stages; do
   printf '  %-11s %s\n' "$stage" "$(cat "$logs/$stage.result")"
   grep -q '^FAILED' "$logs/$stage.result" && red=1
   [ -f "$logs/$stage.counts" ] || continue
-  set -- $(cat "$logs/$stage.counts")
-  passed=$((passed + $1)) failed=$((failed + $2)) skipped=$((skipped + $3))
+  read -r p f s <"$logs/$stage.counts"
+  passed=$((passed + p)) failed=$((failed + f)) skipped=$((skipped + s))
 done
 echo "total: $passed passed, $failed failed, $skipped skipped"
 exit $red

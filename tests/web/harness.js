@@ -96,14 +96,45 @@ async function openGame(context, url, viewport = { width: kFrameWidth, height: k
   return page;
 }
 
-// Polls `check` until it gives a true value, which it returns; fails at the deadline.
+// Polls `check` until it gives a true value, which it returns; fails at the
+// deadline, saying how long it looked.
 async function waitFor(what, check, deadlineMs) {
-  const end = Date.now() + deadlineMs;
+  const begun = Date.now();
   let last;
   for (;;) {
     last = await check();
     if (last) return last;
-    if (Date.now() > end) throw new Error(`no ${what} within ${deadlineMs} ms`);
+    const waited = Date.now() - begun;
+    if (waited > deadlineMs) throw new Error(`no ${what} within ${deadlineMs} ms (looked for ${waited} ms)`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}
+
+// A game that shows no new frame for this long has stopped; a busy machine
+// only makes its frames come later.
+const kStalledMs = 30000;
+
+// As waitFor, for what the game's own play brings about: the deadline counts
+// the frames the page shows, since the game takes a step a frame and never
+// catches up, so a busy machine plays it slower but no less far.
+async function waitForPlay(page, what, check, deadlineFrames) {
+  const shown = () => page.evaluate(() => window.zorpa.framesShown());
+  const begun = Date.now();
+  const first = await shown();
+  let frames = first, lastNewFrameAt = begun;
+  for (;;) {
+    const last = await check();
+    if (last) return last;
+    const now = await shown();
+    if (now !== frames) {
+      frames = now;
+      lastNewFrameAt = Date.now();
+    }
+    const played = `${frames - first} frames in ${Date.now() - begun} ms`;
+    if (frames - first > deadlineFrames) throw new Error(`no ${what} within ${deadlineFrames} frames (${played})`);
+    if (Date.now() - lastNewFrameAt > kStalledMs) {
+      throw new Error(`no ${what}: no new frame for ${kStalledMs} ms (${played})`);
+    }
     await new Promise((resolve) => setTimeout(resolve, 50));
   }
 }
@@ -216,6 +247,6 @@ function sameRect(a, b, x, y, width, height) {
 }
 
 module.exports = {
-  kFrameWidth, kFrameHeight, servePage, launchBrowser, openGame, waitFor, canvasFrame, decodePng, nativeFrames,
-  sameShare, sameShareIn, sameRect,
+  kFrameWidth, kFrameHeight, servePage, launchBrowser, openGame, waitFor, waitForPlay, canvasFrame, decodePng,
+  nativeFrames, sameShare, sameShareIn, sameRect,
 };

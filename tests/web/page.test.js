@@ -8,12 +8,20 @@ const fs = require('node:fs');
 const http = require('node:http');
 const path = require('node:path');
 const {
-  kFrameWidth, kFrameHeight, servePage, launchBrowser, openGame, waitFor, canvasFrame, decodePng, nativeFrames,
-  sameShare, sameShareIn, sameRect,
+  kFrameWidth, kFrameHeight, servePage, launchBrowser, openGame, waitFor, waitForPlay, canvasFrame, decodePng,
+  nativeFrames, sameShare, sameShareIn, sameRect,
 } = require('./harness');
 
-// The menu is up within this long of opening the page, its start-up's 3 s included.
-const kMenuDeadlineMs = 10000;
+// The menu is up within this long of opening the page: a deadline for a page
+// that never starts, long enough for a busy machine. How long start-up takes
+// is a figure of make web-bench, not a test's.
+const kMenuDeadlineMs = 60000;
+// What the game does within a few frames (a screen after a key, a save) is
+// looked for over this many, about 5 s of unhindered play.
+const kFewFrames = 250;
+// What comes while the game takes no steps (it has ended, or a box holds it)
+// cannot be counted in frames.
+const kEndedDeadlineMs = 30000;
 // A screen is taken for another's when this much of the frame is the same;
 // the backdrop's drift alone leaves about 99 %, another screen about 80 %.
 const kSameScreen = 0.97;
@@ -22,6 +30,8 @@ const kHelpBalls = [[262, 165], [272, 165], [360, 215], [262, 175], [272, 175], 
 // Where the game-over page says so and asks for a name; the rest of its
 // lines tell the score, which the page's own play makes.
 const kGameOverLines = [[280, 20, 85, 16], [270, 135, 100, 16]];
+// A game nobody plays asks for a name after about 1050 frames.
+const kNameEntryFrames = 3600;
 // Points of the menu's entries and of the space-bar prompt.
 const kHighScoresEntry = { x: 310, y: 255 };
 const kNewGameEntry = { x: 310, y: 225 };
@@ -59,12 +69,13 @@ async function newGamePage(options = {}) {
   return page;
 }
 
-async function waitForScreen(page, frame, what, deadlineMs = 5000) {
-  await waitFor(what, async () => sameShare(await canvasFrame(page), frame) >= kSameScreen, deadlineMs);
+async function waitForScreen(page, frame, what) {
+  await waitForPlay(page, what, async () => sameShare(await canvasFrame(page), frame) >= kSameScreen, kFewFrames);
 }
 
 async function waitForMenu(page) {
-  await waitForScreen(page, native.menu, 'menu', kMenuDeadlineMs - (Date.now() - page.openedAt));
+  await waitFor('menu', async () => sameShare(await canvasFrame(page), native.menu) >= kSameScreen,
+                kMenuDeadlineMs - (Date.now() - page.openedAt));
 }
 
 function tableOf(page) {
@@ -103,11 +114,9 @@ async function closeWithoutErrors(page) {
   await page.context.close();
 }
 
-test('the menu is up within 10 s, the frame filling a 640 x 480 page pixel for pixel', async () => {
+test('the menu comes up, the frame filling a 640 x 480 page pixel for pixel', async () => {
   const page = await newGamePage();
   await waitForMenu(page);
-  const shownAt = Date.now() - page.openedAt;
-  assert.ok(shownAt < kMenuDeadlineMs, `menu after ${shownAt} ms`);
   const box = await page.evaluate(() => {
     const rect = document.getElementById('frame').getBoundingClientRect();
     return [rect.left, rect.top, rect.width, rect.height];
@@ -137,10 +146,10 @@ test('keys and clicks act: help by its key, back by space, the table by a click'
   await waitForMenu(page);
   await page.keyboard.press('KeyH');
   // The help page's ball pictures sit where the native game draws them, exactly.
-  await waitFor('the help page\'s ball pictures', async () => {
+  await waitForPlay(page, 'the help page\'s ball pictures', async () => {
     const frame = await canvasFrame(page);
     return kHelpBalls.every(([x, y]) => sameRect(frame, native.help, x, y, 8, 8));
-  }, 3000);
+  }, kFewFrames);
   await waitForScreen(page, native.help, 'help page');
   await page.keyboard.press('Space');
   await waitForScreen(page, native.menu, 'menu after the help page');
@@ -153,10 +162,10 @@ test('an effect is scheduled on the audio context once a click has started it', 
   const page = await newGamePage();
   await waitForMenu(page);
   await page.mouse.click(kNewGameEntry.x, kNewGameEntry.y);
-  await waitFor('an effect in the mixed output', () => page.evaluate(() => {
+  await waitForPlay(page, 'an effect in the mixed output', () => page.evaluate(() => {
     const stats = window.zorpa.audioStats;
     return stats.state === 'running' && stats.framesSounding > 0;
-  }), 20000);
+  }), 4 * kFewFrames);
   await closeWithoutErrors(page);
 });
 
@@ -171,19 +180,20 @@ test('a whole game to its end with a typed name, and the table is still there af
   assert.equal(await tableOf(page), kLowTable.toString('latin1'));
   await page.keyboard.press('KeyN');
   // Nobody plays: every ball is lost, and the score still makes the table.
-  await waitFor('name entry', async () => {
+  await waitForPlay(page, 'name entry', async () => {
     const frame = await canvasFrame(page);
     return kGameOverLines.every(([x, y, width, height]) =>
       sameShareIn(frame, native.gameOver, x, y, width, height) >= kSameScreen);
-  }, 60000);
+  }, kNameEntryFrames);
   await page.keyboard.down('ShiftLeft');
   await page.keyboard.press('KeyW');
   await page.keyboard.up('ShiftLeft');
   await page.keyboard.press('KeyE');
   await page.keyboard.press('KeyB');
   await page.keyboard.press('Enter');
-  await waitFor('the name in the table', async () => /^Web -?\d+\r$/m.test(await tableOf(page)), 3000);
-  await waitFor('the table in storage', async () => /^Web -?\d+\r$/m.test(await storedTable(page) || ''), 3000);
+  await waitForPlay(page, 'the name in the table', async () => /^Web -?\d+\r$/m.test(await tableOf(page)), kFewFrames);
+  await waitForPlay(page, 'the table in storage', async () => /^Web -?\d+\r$/m.test(await storedTable(page) || ''),
+                    kFewFrames);
   const table = await tableOf(page);
   await page.reload();
   page.openedAt = Date.now();
@@ -311,7 +321,7 @@ test('quitting leaves a page that says so, and playing again starts the game ane
   const page = await newGamePage();
   await waitForMenu(page);
   await page.keyboard.press('KeyQ');
-  await waitFor('the end page', () => page.evaluate(() => !document.getElementById('ended').hidden), 3000);
+  await waitFor('the end page', () => page.evaluate(() => !document.getElementById('ended').hidden), kEndedDeadlineMs);
   assert.equal(await page.$eval('#ended p', (element) => element.textContent), 'zorpa has ended.');
   assert.equal(await page.evaluate(() => document.getElementById('frame').hidden), true);
   await Promise.all([page.waitForNavigation(), page.click('#play-again')]);
@@ -374,7 +384,8 @@ const webPosings = {
     // Left carries the pointer with the paddle, as far as the wall.
     const start = await page.evaluate(() => window.zorpa.pointer().x);
     await page.keyboard.down('ArrowLeft');
-    await waitFor('the paddle moving left', () => page.evaluate((x) => window.zorpa.pointer().x < x - 20, start), 3000);
+    await waitForPlay(page, 'the paddle moving left', () => page.evaluate((x) => window.zorpa.pointer().x < x - 20, start),
+                      kFewFrames);
     await page.evaluate(() => window.dispatchEvent(new Event('blur')));
     // Left reads up: the paddle stands still.
     await new Promise((resolve) => setTimeout(resolve, 200));
@@ -397,9 +408,9 @@ const webPosings = {
     await waitForMenu(page);
     // A French keyboard: the key at the US Q shows A, the key at the US A shows Q.
     await pressKeyAt(page, 'KeyQ', 'a');
-    await assert.rejects(waitFor('the end page', () => page.evaluate(() => window.zorpa.isEnded()), 1000));
+    await assert.rejects(waitForPlay(page, 'the end page', () => page.evaluate(() => window.zorpa.isEnded()), 50));
     await pressKeyAt(page, 'KeyA', 'q');
-    await waitFor('the end page', () => page.evaluate(() => window.zorpa.isEnded()), 3000);
+    await waitFor('the end page', () => page.evaluate(() => window.zorpa.isEnded()), kEndedDeadlineMs);
     await closeWithoutErrors(page);
   },
   async PointerOnThePicture() {
@@ -414,12 +425,13 @@ const webPosings = {
     const page = await newGamePageWith(kStorageRefusals['storage refused']);
     await waitForMenu(page);
     page.evaluate(() => window.zorpa.persistTable('maps/scores.file'));
-    await waitFor('the box', () => page.evaluate(() => window.zorpa.isBoxOpen()), 3000);
+    await waitForPlay(page, 'the box', () => page.evaluate(() => window.zorpa.isBoxOpen()), kFewFrames);
     const shown = await page.evaluate(() => window.zorpa.framesShown());
     await new Promise((resolve) => setTimeout(resolve, 500));
     assert.equal(await page.evaluate(() => window.zorpa.framesShown()), shown, 'frames ran behind the box');
     await page.click('#box button');
-    await waitFor('frames after the box', () => page.evaluate((n) => window.zorpa.framesShown() > n + 5, shown), 3000);
+    await waitFor('frames after the box', () => page.evaluate((n) => window.zorpa.framesShown() > n + 5, shown),
+                  kEndedDeadlineMs);
     await closeWithoutErrors(page);
   },
   async AwayPausesPlay() {
@@ -448,7 +460,7 @@ const webPosings = {
     const page = await newGamePage();
     await waitForMenu(page);
     await page.keyboard.press('Escape');
-    await waitFor('the end page', () => page.evaluate(() => window.zorpa.isEnded()), 3000);
+    await waitFor('the end page', () => page.evaluate(() => window.zorpa.isEnded()), kEndedDeadlineMs);
     assert.equal(await page.evaluate(() => window.zorpa.exitCode()), 0);
     await closeWithoutErrors(page);
   },
@@ -457,7 +469,7 @@ const webPosings = {
       const page = await newGamePageWith(refuse);
       await waitForMenu(page);
       await page.evaluate(() => { window.zorpa.persistTable('maps/scores.file'); });
-      await waitFor(`the box (${what})`, () => page.evaluate(() => window.zorpa.isBoxOpen()), 3000);
+      await waitForPlay(page, `the box (${what})`, () => page.evaluate(() => window.zorpa.isBoxOpen()), kFewFrames);
       assert.equal(await page.$eval('#box-text', (element) => element.textContent), 'Unable to save the high score table');
       await page.click('#box button');
       await waitForMenu(page);
@@ -469,10 +481,10 @@ const webPosings = {
     await waitForMenu(page);
     // The backdrop drifts with time; the help page's pictures are the core's to the pixel.
     await page.keyboard.press('KeyH');
-    await waitFor('the help page\'s ball pictures, pixel for pixel', async () => {
+    await waitForPlay(page, 'the help page\'s ball pictures, pixel for pixel', async () => {
       const frame = await canvasFrame(page);
       return kHelpBalls.every(([x, y]) => sameRect(frame, native.help, x, y, 8, 8));
-    }, 3000);
+    }, kFewFrames);
     await closeWithoutErrors(page);
   },
 };
