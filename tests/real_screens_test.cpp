@@ -225,4 +225,46 @@ TEST(RealFileSizeLimit, FileSizeLimitFailsTheSaveInTheBoxAndPlayGoesOn) {
   EndsWithStatus(real, 0);
 }
 
+// BoxTakenAwayIsDismissed: a start-up box whose client is killed (xkill, a
+// window manager's force-close), or one that cannot be drawn for want of any
+// font, counts as dismissed: the game comes to its menu, has the keyboard,
+// and ends as ever.
+TEST(RealBoxTakenAway, BoxTakenAwayIsDismissedAndPlayGoesOn) {
+  for (bool killed : {true, false}) {
+    SCOPED_TRACE(killed ? "the box's client killed" : "no font");
+    RealGame real;
+    std::filesystem::remove(real.folder() + "/sounds/1.wav");
+    const Picture logo(real.folder() + "/gfx/zorpa.bmp", 640, 480);
+    if (!killed) {
+      // A font path of one empty font folder: not even the built-in fonts.
+      const std::string fonts = real.folder() + "/no-fonts";
+      std::filesystem::create_directory(fonts);
+      std::ofstream(fonts + "/fonts.dir") << "0\n";
+      ASSERT_TRUE(real.RunOnDisplay({"xset", "fp", fonts}, nullptr));
+    }
+    ASSERT_TRUE(real.Start());
+    ASSERT_TRUE(real.WaitForWindow(10s));
+    if (killed) {
+      std::string box;
+      for (int i = 0; i < 300 && box.empty(); ++i) {
+        std::this_thread::sleep_for(50ms);
+        const std::string windows = real.WindowNames();
+        const size_t name = windows.find("\"Error\"");
+        if (name != std::string::npos) {
+          const size_t line = windows.rfind('\n', name) + 1;
+          box = windows.substr(windows.find("0x", line),
+                               windows.find(' ', windows.find("0x", line)) - windows.find("0x", line));
+        }
+      }
+      ASSERT_FALSE(box.empty()) << "no box";
+      ASSERT_TRUE(real.RunOnDisplay({"xkill", "-id", box}, nullptr));
+    }
+    ASSERT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return ShowsMenu(s, logo); }, 20s)) << "no menu";
+    EXPECT_EQ(real.WindowNames().find("\"Error\""), std::string::npos);
+    PlaysFromTheMenu(real);
+    ASSERT_TRUE(real.Xdotool({"key", "Escape"}));
+    EndsWithStatus(real, 0);
+  }
+}
+
 }  // namespace

@@ -11,12 +11,15 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <csetjmp>
 #include <cstring>
 
 namespace {
 
-// Always there: X servers build this font in.
+// Built into X servers; a server whose font path leaves it out may still
+// have others, of which any one will do.
 constexpr const char* kFontName = "fixed";
+constexpr const char* kAnyFont = "*";
 constexpr const char* kButtonLabel = "OK";
 constexpr int kMargin = 16;
 constexpr int kButtonWidth = 80;
@@ -191,6 +194,31 @@ void RunUntilDismissed(Box* box, Atom closeMessage) {
 // manager unmaps it, say) must not end the game, as the default handler would.
 int IgnoreBoxError(Display*, XErrorEvent*) { return 0; }
 
+// BoxTakenAwayIsDismissed: the box's connection closed under it (its client
+// killed, as xkill or a window manager's force-close does) ends the box, not
+// the game. Xlib's own handling would print a line and end the process.
+Display* boxDisplay = nullptr;
+std::jmp_buf* boxLost = nullptr;
+XIOErrorHandler previousIOHandler = nullptr;
+
+int QuietWhenTheBoxIsLost(Display* display) {
+  if (display == boxDisplay) return 0;
+  return previousIOHandler != nullptr ? previousIOHandler(display) : 0;
+}
+
+void LeaveTheLostBox(Display*, void*) { std::longjmp(*boxLost, 1); }
+
+XFontStruct* LoadFont(Display* display) {
+  XFontStruct* font = XLoadQueryFont(display, kFontName);
+  if (font != nullptr) return font;
+  int count = 0;
+  char** names = XListFonts(display, kAnyFont, 1, &count);
+  if (names == nullptr) return nullptr;
+  if (count > 0) font = XLoadQueryFont(display, names[0]);
+  XFreeFontNames(names);
+  return font;
+}
+
 }  // namespace
 
 bool ShowSdlX11Box(SDL_Window* owner, const char* caption, const char* text) {
@@ -198,7 +226,7 @@ bool ShowSdlX11Box(SDL_Window* owner, const char* caption, const char* text) {
   box.display = XOpenDisplay(nullptr);
   if (box.display == nullptr) return false;
   int (*previousHandler)(Display*, XErrorEvent*) = XSetErrorHandler(IgnoreBoxError);
-  box.font = XLoadQueryFont(box.display, kFontName);
+  box.font = LoadFont(box.display);
   if (box.font == nullptr) {
     XCloseDisplay(box.display);
     XSetErrorHandler(previousHandler);
@@ -223,6 +251,21 @@ bool ShowSdlX11Box(SDL_Window* owner, const char* caption, const char* text) {
   box.gc = XCreateGC(box.display, box.window, GCForeground | GCBackground | GCFont, &values);
   XMapRaised(box.display, box.window);
 
+  std::jmp_buf lost;
+  boxDisplay = box.display;
+  boxLost = &lost;
+  previousIOHandler = XSetIOErrorHandler(QuietWhenTheBoxIsLost);
+  XSetIOErrorExitHandler(box.display, LeaveTheLostBox, nullptr);
+  if (setjmp(lost) != 0) {
+    // The connection is gone, and what Xlib holds of it stays with it: only
+    // a few kilobytes, once per box taken away. The game window has the
+    // keyboard back through the game's own connection.
+    XSetIOErrorHandler(previousIOHandler);
+    XSetErrorHandler(previousHandler);
+    boxDisplay = nullptr;
+    if (owner != nullptr) SDL_SetWindowInputFocus(owner);
+    return true;
+  }
   RunUntilDismissed(&box, closeMessage);
 
   // With no window manager the keyboard would fall back to the root window
@@ -232,6 +275,8 @@ bool ShowSdlX11Box(SDL_Window* owner, const char* caption, const char* text) {
   XDestroyWindow(box.display, box.window);
   XFreeFont(box.display, box.font);
   XSync(box.display, False);
+  XSetIOErrorHandler(previousIOHandler);
+  boxDisplay = nullptr;
   XCloseDisplay(box.display);
   XSetErrorHandler(previousHandler);
   return true;

@@ -10,6 +10,8 @@
 // MessageBoxA on the x11 driver: shows the box over owner (null: centred on
 // the screen) and returns once the player has dismissed it with Return,
 // Escape, Space, its OK button or its close button; the game window has the
-// keyboard again then. False, with nothing shown, when the box cannot be made
-// (no display connection, no font); the caller then says it another way.
+// keyboard again then. A box whose connection is closed under it (its client
+// killed) counts as dismissed. False, with nothing shown, when the box cannot
+// be made (no display connection, no font at all); the caller then says it
+// another way.
 bool ShowSdlX11Box(SDL_Window* owner, const char* caption, const char* text);
