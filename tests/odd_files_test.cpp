@@ -3,10 +3,12 @@
 // saving one table at the same moment.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
 #include <sys/stat.h>
+#ifndef _WIN32
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -29,6 +31,11 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+#ifdef _WIN32
+// No FIFO can hold a reader on Windows: nothing to end with an alarm.
+unsigned alarm(unsigned) { return 0; }
+#endif
 
 const std::string kTable =
     "ACE 25000\r\nNOVA 21500\r\nBLOCKHEAD 18250\r\nPIXIE 15000\r\nZIPPY 12400\r\n"
@@ -59,31 +66,65 @@ class OddFiles : public ::testing::Test {
 // Every reader, and the table's rewrite and lock, turn each of these away at
 // once, as they would a missing file. A reader that opened a FIFO and waited
 // for a writer would never return: the alarm ends the test instead.
+// On Windows a device is a name that stands for one in every folder (NUL);
+// it has no FIFOs.
 TEST_F(OddFiles, NotAFileReadsAsMissingWithoutWaiting) {
   enum Kind { Fifo, Folder, Device };
-  for (Kind kind : {Fifo, Folder, Device}) {
+#ifdef _WIN32
+  const Kind kinds[] = {Folder, Device};
+  const bool deviceIsLink = false;
+#else
+  const Kind kinds[] = {Fifo, Folder, Device};
+  const bool deviceIsLink = true;
+#endif
+  for (Kind kind : kinds) {
     SCOPED_TRACE(kind == Fifo ? "a FIFO" : kind == Folder ? "a folder" : "a device");
+#ifdef _WIN32
+    const fs::path odd = folder_ / (kind == Device ? "NUL" : "odd");
+    if (kind == Folder) fs::remove_all(odd);
+#else
     const fs::path odd = folder_ / "odd";
     fs::remove_all(odd);
     if (kind == Fifo) {
       ASSERT_EQ(mkfifo(odd.c_str(), 0644), 0);
     }
-    if (kind == Folder) fs::create_directory(odd);
     if (kind == Device) fs::create_symlink("/dev/zero", odd);
+#endif
+    if (kind == Folder) fs::create_directory(odd);
+    const std::string name = odd.string();
     const fs::file_type type = fs::status(odd).type();
     alarm(20);
-    EXPECT_EQ(OpenTextStream(odd.c_str(), "r"), nullptr);
-    EXPECT_EQ(OpenTextStream(odd.c_str(), "w"), nullptr);
-    EXPECT_EQ(mmioOpenA(odd.c_str(), nullptr, MMIO_ALLOCBUF), nullptr);
-    EXPECT_EQ(LoadImageA(odd.c_str(), IMAGE_BITMAP, 8, 8, LR_LOADFROMFILE), nullptr);
-    EXPECT_EQ(OpenTextStreamForReplace(odd.c_str()), nullptr);
+    EXPECT_EQ(OpenTextStream(name.c_str(), "r"), nullptr);
+    EXPECT_EQ(OpenTextStream(name.c_str(), "w"), nullptr);
+    EXPECT_EQ(mmioOpenA(name.c_str(), nullptr, MMIO_ALLOCBUF), nullptr);
+    EXPECT_EQ(LoadImageA(name.c_str(), IMAGE_BITMAP, 8, 8, LR_LOADFROMFILE), nullptr);
+    EXPECT_EQ(OpenTextStreamForReplace(name.c_str()), nullptr);
     RewriteLock lock;
-    EXPECT_EQ(LockRewrite(odd.c_str(), &lock), RewriteLockAnswer::Failed);
+    EXPECT_EQ(LockRewrite(name.c_str(), &lock), RewriteLockAnswer::Failed);
     alarm(0);
     EXPECT_EQ(fs::status(odd).type(), type) << "it was replaced";
-    EXPECT_EQ(fs::is_symlink(odd), kind == Device);
+    EXPECT_EQ(fs::is_symlink(odd), kind == Device && deviceIsLink);
   }
 }
+
+// TwoGamesSavingBothKeepTheirEntries: while another game holds the table's
+// rewrite lock, a save waits for it and, held past the wait, changes nothing;
+// once it is let go the save goes in. One process holding the lock by a
+// handle of its own stands for the other game, so this runs on Windows too.
+TEST_F(OddFiles, HeldRewriteLockKeepsTheSaveOutUntilItIsLetGo) {
+  WriteFile("maps/scores.file", kTable);
+  RewriteLock held;
+  ASSERT_EQ(LockRewrite("maps/scores.file", &held), RewriteLockAnswer::Held);
+  EXPECT_EQ(InsertHighScore("WAITED", 30000), HighScoreSave::Failed);
+  EXPECT_EQ(ReadFile("maps/scores.file"), kTable);
+  UnlockRewrite(&held);
+  EXPECT_EQ(InsertHighScore("WAITED", 30000), HighScoreSave::Saved);
+  EXPECT_EQ(ReadFile("maps/scores.file").rfind("WAITED 30000\r\n", 0), 0u);
+}
+
+// POSIX only from here: the lock held through the system's own call, Windows
+// leaves links alone, and the games saving at once are forked.
+#ifndef _WIN32
 
 // LockWaitOnTheClock: a lock held for good (a game stopped dead in its save)
 // is waited for five seconds by the clock, however long each try takes,
@@ -237,5 +278,7 @@ TEST_F(OddFiles, ManyGamesSavingKeepTheBestTen) {
   for (const HighScoreEntry& entry : table) kept.push_back(entry.score);
   EXPECT_EQ(kept, all) << ReadFile("maps/scores.file");
 }
+
+#endif  // _WIN32
 
 }  // namespace

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,7 +17,9 @@
 
 #include "platform/text_stream.h"
 #include "tests/scratch_folder.h"
+#ifndef _WIN32
 #include "tests/unwritable_folder.h"
+#endif
 
 namespace {
 
@@ -196,7 +200,9 @@ TEST_F(TextFiles, FailedWriteIsReportedAndSticks) {
 
 TEST_F(TextFiles, ReplaceSwapsInTheNewContentWholeAndKeepsPermissions) {
   std::string path = Write("scores.file", "old\r\n");
+#ifndef _WIN32
   ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+#endif
   TextStream* stream = OpenTextStreamForReplace(path.c_str());
   ASSERT_NE(stream, nullptr);
   EXPECT_EQ(Read("scores.file"), "old\r\n") << "nothing changes before the commit";
@@ -204,9 +210,11 @@ TEST_F(TextFiles, ReplaceSwapsInTheNewContentWholeAndKeepsPermissions) {
   EXPECT_TRUE(CommitTextStream(stream));
   EXPECT_EQ(Read("scores.file"), "new 1\r\n");
   EXPECT_EQ(List(), std::vector<std::string>{"scores.file"}) << "no temporary file left behind";
+#ifndef _WIN32  // POSIX only: Windows files have no permission bits to keep
   struct stat info;
   ASSERT_EQ(stat(path.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0640u);
+#endif
 }
 
 TEST_F(TextFiles, ReplaceClearsTemporariesThatKilledRewritesLeft) {
@@ -215,10 +223,9 @@ TEST_F(TextFiles, ReplaceClearsTemporariesThatKilledRewritesLeft) {
   Write("scores.file.tmp.Ef34Gh", "another rewrite, still writing");
   Write("scores.file.tmp.backup1", "not a temporary name");
   Write("scores.file.bak", "the player's own copy");
-  struct timespec times[2] = {{0, UTIME_OMIT}, {time(nullptr) - 120, 0}};
-  ASSERT_EQ(utimensat(AT_FDCWD, Path("scores.file.tmp.Ab12Cd").c_str(), times, 0), 0);
-  for (const char* other : {"scores.file.tmp.backup1", "scores.file.bak"})
-    ASSERT_EQ(utimensat(AT_FDCWD, Path(other).c_str(), times, 0), 0);
+  const auto twoMinutesAgo = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(2);
+  for (const char* old : {"scores.file.tmp.Ab12Cd", "scores.file.tmp.backup1", "scores.file.bak"})
+    std::filesystem::last_write_time(Path(old), twoMinutesAgo);
   TextStream* stream = OpenTextStreamForReplace(path.c_str());
   ASSERT_NE(stream, nullptr);
   EXPECT_TRUE(WriteText(stream, "new\n", 4));
@@ -241,6 +248,9 @@ TEST_F(TextFiles, ReplaceCreatesAMissingFile) {
 // A umask that takes even the owner's access (Emscripten's first one is 0777)
 // must not make a new table the game cannot read back.
 TEST_F(TextFiles, ANewFileIsItsOwnersWhateverTheUmask) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: Windows has no umask";
+#else
   for (mode_t mask : {mode_t{022}, mode_t{077}, mode_t{0777}}) {
     SCOPED_TRACE(mask);
     const mode_t before = umask(mask);
@@ -255,6 +265,7 @@ TEST_F(TextFiles, ANewFileIsItsOwnersWhateverTheUmask) {
     EXPECT_EQ(info.st_mode & 0777, (0666 & ~mask) | 0600);
     EXPECT_EQ(Read("fresh"), "a\r\n");
   }
+#endif
 }
 
 TEST_F(TextFiles, FailedReplaceLeavesTheOldFileAndNoTemporary) {
@@ -290,16 +301,17 @@ TEST_F(TextFiles, FailedRenameLeavesTheTargetAndNoTemporary) {
   std::string target = Path("taken");
   TextStream* stream = OpenTextStreamForReplace(target.c_str());
   ASSERT_NE(stream, nullptr);
-  ASSERT_EQ(mkdir(target.c_str(), 0755), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(target));
   EXPECT_TRUE(WriteText(stream, "x\n", 2));
   EXPECT_FALSE(CommitTextStream(stream));
-  struct stat info;
-  ASSERT_EQ(stat(target.c_str(), &info), 0);
-  EXPECT_TRUE(S_ISDIR(info.st_mode));
+  EXPECT_TRUE(std::filesystem::is_directory(target));
   EXPECT_EQ(List(), std::vector<std::string>{"taken"});
 }
 
 TEST_F(TextFiles, UnwritableFolderRefusesTheReplace) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: a folder's read-only mark does not stop Windows writing in it";
+#else
   std::string path = Write("scores.file", "old\r\n");
   {
     UnwritableFolder unwritable(folder_);
@@ -309,6 +321,7 @@ TEST_F(TextFiles, UnwritableFolderRefusesTheReplace) {
     if (stream != nullptr) CommitTextStream(stream);
   }
   EXPECT_EQ(Read("scores.file"), "old\r\n");
+#endif
 }
 
 }  // namespace

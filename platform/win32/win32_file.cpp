@@ -41,6 +41,16 @@ OsFile OpenRegular(const char* path, DWORD access, DWORD disposition) {
   return FromHandle(handle);
 }
 
+// A device name (NUL, CON, COM1) stands for its device in every folder; it
+// is never a file to replace.
+bool IsDevice(const char* path) {
+  HANDLE handle = CreateFileA(path, 0, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  const bool device = GetFileType(handle) != FILE_TYPE_DISK;
+  CloseHandle(handle);
+  return device;
+}
+
 // The temporary file of a rewrite is named after its target, so that one left
 // by a rewrite that was killed can be told apart and cleared by the next one.
 constexpr const char* kTemporaryInfix = ".tmp.";
@@ -134,6 +144,7 @@ bool BeginReplacingFile(const char* path, OsReplacement* replacement) {
   const DWORD old = GetFileAttributesA(path);
   if (IsNotRegular(old)) return false;
   if (old == INVALID_FILE_ATTRIBUTES && GetLastError() != ERROR_FILE_NOT_FOUND) return false;
+  if (IsDevice(path)) return false;
   RemoveLeftoverTemporaries(path);
   // A name of its own for each try: the clock, the process and a count.
   static unsigned attempt = 0;
