@@ -276,7 +276,7 @@ TEST_F(RealWine, WholeGameToGameOverRewritesTheTableAsOnLinux) {
 
 // DisplayLostWhileAway: another program takes the screen; the game steps
 // aside to the task bar and shows nothing, and comes back whole.
-TEST_F(RealWine, SwitchingToAnotherProgramLosesTheDisplayAndBackRestoresIt) {
+TEST_F(RealWine, AwayGivesWayToAnotherProgramAndBackRestoresTheDisplay) {
   StartAndWaitForMenu();
   ASSERT_TRUE(real.Xdotool({"mousemove", "300", "300"}));
   ASSERT_TRUE(Press("n"));
@@ -293,6 +293,23 @@ TEST_F(RealWine, SwitchingToAnotherProgramLosesTheDisplayAndBackRestoresIt) {
   EXPECT_FALSE(ShowsPaddleAt(shot, 300)) << "the game still showed while away";
   EXPECT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return ShowsPaddleAt(s, 300); }, 15s))
       << "the game did not come back";
+  ASSERT_TRUE(Press("Escape"));
+  EXPECT_TRUE(ExitsWith(0));
+}
+
+// GameIconOnTheWindow: the window carries the executable's icon to the
+// desktop (without a virtual desktop, where it is a window of the X server's).
+TEST_F(RealWine, GameIconOnTheWindowReachesTheDesktop) {
+  ASSERT_TRUE(RunWine({"reg", "delete", "HKCU\\Software\\Wine\\Explorer", "/v", "Desktop", "/f"}));
+  StartAndWaitForMenu();
+  std::string icon;
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        icon = real.Query({"xprop", "-name", "zorpa 1.0", "_NET_WM_ICON"});
+        return icon.find("Icon (") != std::string::npos;
+      },
+      10s))
+      << icon.substr(0, 200);
   ASSERT_TRUE(Press("Escape"));
   EXPECT_TRUE(ExitsWith(0));
 }
