@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/host_cases.h"
 #include "tests/real_screen.h"
@@ -135,6 +138,43 @@ class RealSdlHostCases : public ::testing::TestWithParam<HostCase> {
     ASSERT_TRUE(real.Xdotool({"key", "Return"}));
     EXPECT_TRUE(WaitForFrame([&](const Screenshot& s) { return ShowsMenu(s); }, 20s)) << "no menu after the box";
   }
+  void AwayPausesPlay() {
+    // Each frame's time on the screen, noted by the trace preloaded into the game.
+    const std::string trace = real.folder() + "/frames.trace";
+    ASSERT_TRUE(real.Start({"LD_PRELOAD=" ZORPA_FRAME_TRACE_LIBRARY, "ZORPA_FRAME_TRACE=" + trace}));
+    ASSERT_TRUE(real.WaitForWindow(10s));
+    ASSERT_TRUE(WaitForFrame([&](const Screenshot& s) { return ShowsMenu(s); }, 20s)) << "no menu";
+    std::string window;
+    ASSERT_TRUE(real.RunOnDisplay({"xdotool", "search", "--name", "zorpa 1.0"}, &window));
+    window = window.substr(0, window.find('\n'));
+    const auto hidden = std::chrono::steady_clock::now();
+    ASSERT_TRUE(real.Xdotool({"windowunmap", "--sync", window}));
+    std::this_thread::sleep_for(2s);
+    const auto shown = std::chrono::steady_clock::now();
+    ASSERT_TRUE(real.Xdotool({"windowmap", "--sync", window}));
+    ASSERT_TRUE(WaitForFrame([&](const Screenshot& s) { return ShowsMenu(s); }, 10s)) << "the game did not come back";
+    std::this_thread::sleep_for(1s);
+    // Mapped again on a bare X server, the window has no keyboard: it is closed.
+    ASSERT_TRUE(real.CloseWindow());
+    ASSERT_TRUE(real.WaitForExit(10s));
+    auto at = [](std::chrono::steady_clock::time_point t) {
+      return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
+    };
+    std::ifstream in(trace);
+    std::vector<long long> after;
+    int late = 0;
+    for (long long frame = 0; in >> frame;) {
+      if (frame > at(hidden + 200ms) && frame < at(shown)) ++late;
+      if (frame > at(shown)) after.push_back(frame);
+    }
+    EXPECT_EQ(late, 0) << "frames were made while the window was away";
+    ASSERT_GT(after.size(), 10u) << "no frames once the window was back";
+    // No burst to make up for the time away: the first frames back come at
+    // the game's pace, however late any of them is.
+    const size_t counted = std::min<size_t>(after.size(), 25);
+    const double spanMs = (after[counted - 1] - after[0]) / 1e6;
+    EXPECT_GE(spanMs, 20.0 * (counted - 1)) << "the first frames back came in a burst";
+  }
   void QuitValueIsExitStatus() {
     StartAndWaitForMenu();
     ASSERT_TRUE(real.Xdotool({"key", "Escape"}));
@@ -159,14 +199,12 @@ TEST_P(RealSdlHostCases, Holds) {
                       {"BoxHoldsPlay", &F::BoxHoldsPlay},
                       {"QuitValueIsExitStatus", &F::QuitValueIsExitStatus},
                       {"FrameShownIsTheCoresFrame", &F::FrameShownIsTheCoresFrame},
+                      {"AwayPausesPlay", &F::AwayPausesPlay},
                   },
                   {
                       {"ShiftAsTyped",
                        "typing a name needs a whole game to its end: RealDisplay.ShiftAsTypedKeepsAFastNamesCase "
                        "plays one and types a name fast with Shift"},
-                      {"AwayPausesPlay",
-                       "counting the frames made while away needs the frame trace preloaded into the game: "
-                       "RealDisplay.DisplayLostWhileAwayMakesNoFrameUntilTheWindowIsBack does it"},
                       {"UnableToSaveIsTold",
                        "the table's rewrite and its box are the game's own, the same on every host with "
                        "files: the game-over suite fails each way of saving"},

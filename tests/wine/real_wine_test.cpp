@@ -752,6 +752,24 @@ class RealWineHostCases : public RealWineOn, public ::testing::WithParamInterfac
     ASSERT_TRUE(Press("Escape"));
     EXPECT_TRUE(ExitsWith(0));
   }
+  void ShortTapCounts() {
+    StartAndWaitForMenu();
+    // xdotool lets the key go at once, well within a frame.
+    ASSERT_TRUE(real.Xdotool({"key", "h"}));
+    EXPECT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return ShowsHelpBalls(s, ball); }, 10s)) << "no help";
+    ASSERT_TRUE(Press("Escape"));
+    EXPECT_TRUE(ExitsWith(0));
+  }
+  void KeysByTheirLabels() {
+    // A French keyboard: xdotool presses the key that shows each letter.
+    ASSERT_TRUE(real.RunOnDisplay({"setxkbmap", "fr"}, nullptr));
+    StartAndWaitForMenu();
+    ASSERT_TRUE(Press("a"));
+    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(real.Running()) << "the key labelled A quit";
+    ASSERT_TRUE(Press("q"));
+    EXPECT_TRUE(ExitsWith(0));
+  }
   void QuitValueIsExitStatus() {
     StartAndWaitForMenu();
     ASSERT_TRUE(Press("Escape"));
@@ -790,18 +808,13 @@ TEST_P(RealWineHostCases, Holds) {
           {"AwayPausesPlay", &F::AwayPausesPlay},
           {"QuitValueIsExitStatus", &F::QuitValueIsExitStatus},
           {"FrameShownIsTheCoresFrame", &F::FrameShownIsTheCoresFrame},
+          {"ShortTapCounts", &F::ShortTapCounts},
+          {"KeysByTheirLabels", &F::KeysByTheirLabels},
       },
       {
-          {"ShortTapCounts",
-           "Wine's own key state can miss a press and release that xdotool sends in one burst, "
-           "before any message reaches the game; the core's rule is proven on the Windows build "
-           "headless (wine.rules)"},
           {"ShiftAsTyped",
            "Windows gives Shift with each key message (GetKeyState in the window procedure); typing a "
            "name needs a whole game, which WholeGameToGameOverRewritesTheTableAsOnLinux plays"},
-          {"KeysByTheirLabels",
-           "Windows names letter keys by the layout itself (the host passes its virtual keys "
-           "on); the layout is the system's, not the game's"},
           {"UnableToSaveIsTold", "the table's rewrite is the game's own, proven by the Windows file suites"},
           {"AltEnterThereAndBack",
            "needs a desktop larger than the mode: "
