@@ -204,7 +204,8 @@ TEST_F(InstallCommand, DesktopEntryAndMetainfoValidate) {
   Finished d = RunToEnd({"desktop-file-validate", desktop.string()}, {}, scratch.root);
   EXPECT_EQ(d.status, 0);
   EXPECT_EQ(d.out + d.err, "");
-  Finished a = RunToEnd({"appstreamcli", "validate", "--no-net", metainfo.string()}, {}, scratch.root);
+  // Strict, as a software centre's catalogue checks it; no network here.
+  Finished a = RunToEnd({"appstreamcli", "validate", "--strict", "--no-net", metainfo.string()}, {}, scratch.root);
   EXPECT_EQ(a.status, 0) << a.out << a.err;
 }
 
