@@ -1,6 +1,7 @@
-// The game's fixed geometry: one 640 x 480 frame of 16-bit pixels. The window,
-// the display mode, every surface the game composes on and every pointer
-// position are in these units, on both backends.
+// The game's fixed geometry: one 640 x 480 frame of 16-bit pixels. The display
+// mode the game asks for, every surface it composes on and every pointer
+// position it reads are in these units, on every host; a host shows the frame
+// scaled to its window.
 #pragma once
 #include <cstdint>
 

@@ -1,8 +1,9 @@
-// How the parts of the SDL host meet: the window, its events and the clock
+// How the parts of the SDL host meet: the window and its events
 // (sdl_window.cpp) read SDL's events and hand each to the platform core, key
-// and pointer events through sdl_input.cpp; the display
-// (sdl_display.cpp) shows the frames. Private to the host; the game sees only
-// platform.h, surface.h and audio.h, the core only host.h.
+// and pointer events through sdl_input.cpp; the display (sdl_display.cpp)
+// shows the frames. The clock, the sound output, the X11 box, present and GL
+// probe and the silenced libraries sit in files of their own. Private to the
+// host: the game sees only the platform headers, the core only host.h.
 #pragma once
 #include <SDL.h>
 
