@@ -21,7 +21,7 @@ enum class PowerUpKind : int32_t {
   BallsPlus5 = 2,
   Faster = 3,
   Slower = 4,
-  DBall = 5,
+  DBall = 5,  // the piercing ball
   Life = 6,
 };
 
@@ -116,7 +116,7 @@ struct GameState {
   Surface* numbersImage = nullptr;
   Surface* bricksImage = nullptr;
   Surface* ballImage = nullptr;
-  Surface* ball2Image = nullptr;
+  Surface* ball2Image = nullptr;  // the piercing ball
   Surface* paddleImage = nullptr;
   Surface* cursorImage = nullptr;
   Surface* powerUpImage = nullptr;
@@ -156,7 +156,7 @@ struct GameState {
   double layerPosY[kBackdropLayers] = {480.0, 480.0, 480.0};
   int32_t layerOffsetX[kBackdropLayers] = {480, 480, 480};
   double layerPosX[kBackdropLayers] = {480.0, 480.0, 480.0};
-  int32_t hudColour = 1;
+  int32_t hudColour = 1;  // the colour row of the status line's values
   int32_t hudColourTimer = 0;
 
   // Front-end screens (screens/).

@@ -24,7 +24,8 @@ constexpr int32_t kLabelRow = 1;
 constexpr int32_t kStatusY = 4;
 constexpr int32_t kHudColourFrames = 50;  // a new pick once the timer passes this
 
-// The status values cycle through these colour rows, drawn by (Rand() mod 3).
+// The status values cycle through these colour rows (hudColour), drawn by
+// (Rand() mod 3).
 constexpr int32_t kHudColours[3] = {1, 2, 6};
 
 const char* SpeedWord(int32_t speedLevel) {

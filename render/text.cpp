@@ -32,10 +32,10 @@ constexpr DigitPlaces kDigitPlaces[] = {
 
 }  // namespace
 
-void DrawStringOfLength(const char* text, int32_t length, int32_t x, int32_t y, int32_t row, int32_t scale) {
+void DrawStringOfLength(const char* text, int32_t length, int32_t x, int32_t y, int32_t colourRow, int32_t halfCell) {
   if (text == nullptr) return;
-  const int64_t cell = 2 * static_cast<int64_t>(scale);
-  const int64_t top = (static_cast<int64_t>(row) - 1) * kRowHeight;
+  const int64_t cell = 2 * static_cast<int64_t>(halfCell);
+  const int64_t top = (static_cast<int64_t>(colourRow) - 1) * kRowHeight;
   // Position `length` stands for the terminating NUL; it draws nothing but
   // is still blitted, as every other position is.
   for (int64_t i = 0; i <= length; ++i) {
@@ -46,12 +46,12 @@ void DrawStringOfLength(const char* text, int32_t length, int32_t x, int32_t y, 
   }
 }
 
-void DrawString(const char* text, int32_t x, int32_t y, int32_t row, int32_t scale) {
+void DrawString(const char* text, int32_t x, int32_t y, int32_t colourRow, int32_t halfCell) {
   if (text == nullptr) return;
-  DrawStringOfLength(text, static_cast<int32_t>(std::strlen(text)), x, y, row, scale);
+  DrawStringOfLength(text, static_cast<int32_t>(std::strlen(text)), x, y, colourRow, halfCell);
 }
 
-void DrawNumber(int32_t value, int32_t x, int32_t y, int32_t row, int32_t width) {
+void DrawNumber(int32_t value, int32_t x, int32_t y, int32_t colourRow, int32_t digitWidth) {
   int32_t positions = 1;
   int64_t power = 1;
   for (const DigitPlaces& places : kDigitPlaces) {
@@ -61,13 +61,13 @@ void DrawNumber(int32_t value, int32_t x, int32_t y, int32_t row, int32_t width)
       break;
     }
   }
-  const int64_t top = (static_cast<int64_t>(row) - 1) * kRowHeight;
+  const int64_t top = (static_cast<int64_t>(colourRow) - 1) * kRowHeight;
   int64_t remainder = value;
   for (int64_t p = 0; p < positions; ++p, power /= 10) {
     const int64_t digit = remainder / power;
     remainder -= digit * power;
     const int64_t left = digit * kDigitWidth;
-    BltCell(game.backBuffer, x + p * width, y, x + (p + 1) * width, y + 2 * static_cast<int64_t>(width),
+    BltCell(game.backBuffer, x + p * digitWidth, y, x + (p + 1) * digitWidth, y + 2 * static_cast<int64_t>(digitWidth),
             game.numbersImage, left, top, left + kDigitWidth, top + kDigitHeight, DDBLT_KEYSRC);
   }
 }

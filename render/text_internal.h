@@ -3,4 +3,4 @@
 #pragma once
 #include <cstdint>
 
-void DrawStringOfLength(const char* text, int32_t length, int32_t x, int32_t y, int32_t row, int32_t scale);
+void DrawStringOfLength(const char* text, int32_t length, int32_t x, int32_t y, int32_t colourRow, int32_t halfCell);
