@@ -537,9 +537,15 @@ TEST_F(RealDisplay, NotAFileReadsAsMissingAndOddSoundsAreRefusedOnTheRealGame) {
   }
   ASSERT_TRUE(menu) << "no menu after " << boxes << " boxes";
   EXPECT_EQ(boxes, 3);
-  // The help and the table read as missing: their screens come and go.
+  // The help and the table read as missing: their screens come and go, the
+  // help's with its prompt alone (no line names a ball, so none is drawn).
   ASSERT_TRUE(real.Xdotool({"key", "h"}));
-  ASSERT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return Shows(s, ball, 262, 165, false); }, 10s));
+  // (SPACE BAR is drawn in another colour over the rest.)
+  ASSERT_TRUE(real.WaitForScreen(
+      [&](const Screenshot& s) {
+        return ShowsGlyphsOf(s, "PRESS", 212, 400) && ShowsGlyphsOf(s, "TO CONTINUE", 212 + 16 * 8, 400);
+      },
+      10s));
   ASSERT_TRUE(real.Xdotool({"key", "space"}));
   ASSERT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return ShowsMenu(s); }, 10s));
   ASSERT_TRUE(real.Xdotool({"key", "s"}));
