@@ -17,11 +17,13 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Every row on a 640 x 480 screen, except the pointer's, which shows the
-// frame at twice its size.
+// Every row on a 640 x 480 screen, except the pointer's and Alt+Enter's,
+// which show the frame at twice its size.
 class RealSdlHostCases : public ::testing::TestWithParam<HostCase> {
  protected:
-  static int Factor() { return GetParam().name == "PointerOnThePicture" ? 2 : 1; }
+  static int Factor() {
+    return GetParam().name == "PointerOnThePicture" || GetParam().name == "AltEnterThereAndBack" ? 2 : 1;
+  }
 
   // The screen read back at the frame's own size.
   static Screenshot AtFrameSize(const Screenshot& shot) {
@@ -175,6 +177,40 @@ class RealSdlHostCases : public ::testing::TestWithParam<HostCase> {
     const double spanMs = (after[counted - 1] - after[0]) / 1e6;
     EXPECT_GE(spanMs, 20.0 * (counted - 1)) << "the first frames back came in a burst";
   }
+  void AltEnterThereAndBack() {
+    // Twice the frame's size is the whole screen: the ordinary window has
+    // the same place, and says so in wanting a frame.
+    ASSERT_TRUE(real.Start());
+    ASSERT_TRUE(real.WaitForWindow(10s));
+    // The hints' name made known to the server, as a window manager would, so
+    // the window's are set.
+    real.Query({"xprop", "-root", "-f", "_MOTIF_WM_HINTS", "32c", "-set", "_MOTIF_WM_HINTS", "0"});
+    ASSERT_TRUE(WaitForFrame([&](const Screenshot& s) { return ShowsMenu(s); }, 20s)) << "no menu";
+    std::string id = real.Query({"xdotool", "search", "--onlyvisible", "--name", "zorpa 1.0"});
+    id = id.substr(0, id.find('\n'));
+    auto decorated = [&] {
+      // The third of the Motif hints' five numbers: whether the window wants a frame.
+      const std::string hints = real.Query({"xprop", "-id", id, "_MOTIF_WM_HINTS"});
+      size_t third = hints.find(" = ");
+      for (int comma = 0; comma < 2 && third != std::string::npos; ++comma) third = hints.find(", ", third + 1);
+      return third != std::string::npos && hints.compare(third + 2, 3, "0x1") == 0;
+    };
+    auto waitFor = [&](bool wanted) {
+      for (auto end = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < end;) {
+        if (decorated() == wanted) return true;
+        std::this_thread::sleep_for(50ms);
+      }
+      return false;
+    };
+    for (bool windowed : {true, false}) {
+      ASSERT_TRUE(real.Xdotool({"key", "alt+Return"}));
+      EXPECT_TRUE(waitFor(windowed)) << (windowed ? "no ordinary window" : "the screen is not covered again") << ": "
+                                     << real.Query({"xprop", "-id", id, "_MOTIF_WM_HINTS"}) << " of " << id;
+      // The combination reaches no screen: the menu stays.
+      EXPECT_TRUE(WaitForFrame([&](const Screenshot& s) { return ShowsMenu(s); }, 10s));
+    }
+    ASSERT_TRUE(real.Running());
+  }
   void QuitValueIsExitStatus() {
     StartAndWaitForMenu();
     ASSERT_TRUE(real.Xdotool({"key", "Escape"}));
@@ -200,6 +236,7 @@ TEST_P(RealSdlHostCases, Holds) {
                       {"QuitValueIsExitStatus", &F::QuitValueIsExitStatus},
                       {"FrameShownIsTheCoresFrame", &F::FrameShownIsTheCoresFrame},
                       {"AwayPausesPlay", &F::AwayPausesPlay},
+                      {"AltEnterThereAndBack", &F::AltEnterThereAndBack},
                   },
                   {
                       {"ShiftAsTyped",
@@ -208,9 +245,6 @@ TEST_P(RealSdlHostCases, Holds) {
                       {"UnableToSaveIsTold",
                        "the table's rewrite and its box are the game's own, the same on every host with "
                        "files: the game-over suite fails each way of saving"},
-                      {"AltEnterThereAndBack",
-                       "needs a window manager and a desktop larger than the window: "
-                       "RealWindowed.AltEnterWindowGivesADecoratedWindowAndBack poses it"},
                   });
 }
 

@@ -663,14 +663,28 @@ TEST(WindowsGame, ImportsOnlyWindowsOwnDllsAndCarriesItsIconVersionAndManifest) 
 }
 
 // The table of host cases on the Windows host under Wine. Each row runs on a
-// 640 x 480 X screen with Wine's virtual desktop, except the pointer's, which
-// needs a screen larger than the game's mode.
+// 640 x 480 X screen with Wine's virtual desktop, except the pointer's and
+// Alt+Enter's, which need a screen larger than the game's mode.
 class RealWineHostCases : public RealWineOn, public ::testing::WithParamInterface<HostCase> {
  protected:
   RealWineHostCases() : RealWineOn(ScreenWidth(), ScreenHeight()) {}
   static bool OnLargeScreen() { return GetParam().name == "PointerOnThePicture"; }
-  static int ScreenWidth() { return OnLargeScreen() ? 1024 : 640; }
-  static int ScreenHeight() { return OnLargeScreen() ? 768 : 480; }
+  static bool OnLargerScreen() { return GetParam().name == "AltEnterThereAndBack"; }
+  static int ScreenWidth() { return OnLargerScreen() ? 1600 : OnLargeScreen() ? 1024 : 640; }
+  static int ScreenHeight() { return OnLargerScreen() ? 1200 : OnLargeScreen() ? 768 : 480; }
+  // The game window's size and place, as the X server has it.
+  std::string GameWindow() {
+    const std::string tree = real.Query({"xwininfo", "-root", "-tree"});
+    const size_t at = tree.find("\"zorpa 1.0\": (\"zorpa.exe\"");
+    if (at == std::string::npos) return {};
+    const size_t geometry = tree.find(")  ", at);
+    return tree.substr(geometry + 3, tree.find(' ', geometry + 3) - geometry - 3);
+  }
+  bool UseDesktopOfTheScreensSize() {
+    const std::string size = std::to_string(ScreenWidth()) + "x" + std::to_string(ScreenHeight());
+    return RunWine({"reg", "add", "HKCU\\Software\\Wine\\Explorer", "/v", "Desktop", "/d", "Default", "/f"}) &&
+           RunWine({"reg", "add", "HKCU\\Software\\Wine\\Explorer\\Desktops", "/v", "Default", "/d", size, "/f"});
+  }
 
   void StartInPlay(int pointerX) {
     StartAndWaitForMenu();
@@ -725,9 +739,7 @@ class RealWineHostCases : public RealWineOn, public ::testing::WithParamInterfac
     EXPECT_TRUE(ExitsWith(0));
     // On a desktop larger than the mode, switched away and back, the pointer
     // still reads the frame pixel under it.
-    const std::string size = std::to_string(ScreenWidth()) + "x" + std::to_string(ScreenHeight());
-    ASSERT_TRUE(RunWine({"reg", "add", "HKCU\\Software\\Wine\\Explorer", "/v", "Desktop", "/d", "Default", "/f"}));
-    ASSERT_TRUE(RunWine({"reg", "add", "HKCU\\Software\\Wine\\Explorer\\Desktops", "/v", "Default", "/d", size, "/f"}));
+    ASSERT_TRUE(UseDesktopOfTheScreensSize());
     StartAndWaitForMenu();
     ASSERT_TRUE(real.Xdotool({"mousemove", "300", "300"}));
     ASSERT_TRUE(Press("n"));
@@ -770,6 +782,33 @@ class RealWineHostCases : public RealWineOn, public ::testing::WithParamInterfac
     ASSERT_TRUE(Press("q"));
     EXPECT_TRUE(ExitsWith(0));
   }
+  void AltEnterThereAndBack() {
+    // A desktop larger than the mode: the exclusive mode, then an ordinary
+    // window of twice the frame's size in its frame, then the mode again.
+    ASSERT_TRUE(UseDesktopOfTheScreensSize());
+    StartAndWaitForMenu();
+    auto altEnter = [&] {
+      return real.Xdotool({"keydown", "alt"}) && Press("Return") && real.Xdotool({"keyup", "alt"});
+    };
+    for (bool windowed : {true, false}) {
+      ASSERT_TRUE(altEnter());
+      std::string window;
+      EXPECT_TRUE(WaitFor(
+          [&] {
+            window = GameWindow();
+            if (!windowed) return window.rfind("640x480+0+0", 0) == 0;
+            const int width = std::atoi(window.c_str());
+            const int height = std::atoi(window.c_str() + window.find('x') + 1);
+            return width > 2 * 640 && width < 2 * 640 + 40 && height > 2 * 480 && height < 2 * 480 + 60;
+          },
+          20s))
+          << window;
+    }
+    // The combination reached no screen: the menu is still there.
+    EXPECT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return ShowsMenu(s); }, 20s));
+    ASSERT_TRUE(Press("Escape"));
+    EXPECT_TRUE(ExitsWith(0));
+  }
   void QuitValueIsExitStatus() {
     StartAndWaitForMenu();
     ASSERT_TRUE(Press("Escape"));
@@ -810,15 +849,13 @@ TEST_P(RealWineHostCases, Holds) {
           {"FrameShownIsTheCoresFrame", &F::FrameShownIsTheCoresFrame},
           {"ShortTapCounts", &F::ShortTapCounts},
           {"KeysByTheirLabels", &F::KeysByTheirLabels},
+          {"AltEnterThereAndBack", &F::AltEnterThereAndBack},
       },
       {
           {"ShiftAsTyped",
            "Windows gives Shift with each key message (GetKeyState in the window procedure); typing a "
            "name needs a whole game, which WholeGameToGameOverRewritesTheTableAsOnLinux plays"},
           {"UnableToSaveIsTold", "the table's rewrite is the game's own, proven by the Windows file suites"},
-          {"AltEnterThereAndBack",
-           "needs a desktop larger than the mode: "
-           "RealWineLargeDesktop.AltEnterWindowShowsTheFrameScaledAndBack poses it"},
       });
 }
 
