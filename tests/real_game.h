@@ -40,6 +40,8 @@ class RealGame {
   bool StartCommand(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
                     const std::string& cwd);
   pid_t pid() const { return game_; }
+  // The private X server's process.
+  pid_t serverPid() const { return xvfb_; }
   // Runs a window manager (openbox, as it comes) on this display and waits
   // until it manages the windows; without it the display is a bare X server.
   bool StartWindowManager(std::chrono::milliseconds deadline = std::chrono::seconds(10));

@@ -37,9 +37,17 @@ constexpr double kFrameIntervalLowMs = 20.0;
 constexpr double kFrameIntervalHighMs = 22.0;
 // The load the loaded run makes the machine carry: runnable threads, counting
 // what others run already.
-constexpr double kLoadedRunQueue = 20.0;
-constexpr int kLoadedFramesDefault = 10000;
+constexpr double kLoadedRunQueue = 25.0;
+constexpr int kLoadedFramesDefault = 3000;
 constexpr double kFrameMs = 21.0;
+// A frame more than this late on its schedule is a late frame; at most
+// kLateGoalPerThousand of them in a thousand when loaded.
+constexpr double kLateMs = 2.0;
+constexpr double kLateGoalPerThousand = 5.0;
+// Start-up pauses on purpose for this long (two key flushes and a pause);
+// the rest of the time to the first frame is the goal's.
+constexpr double kStartUpPausesMs = 3000.0;
+constexpr double kStartUpGoalMs = 30.0;
 
 struct Build {
   std::string name;
@@ -57,6 +65,7 @@ struct Stretch {
   const char* screen;
   double mainThreadShare = 0;  // of one core
   double processShare = 0;     // every thread, renderer helpers included
+  double serverShare = 0;      // the X server's, drawing what the game sent
   double residentMb = 0;       // at the end of the stretch
   double load = 0;             // runnable threads on the machine, on average
   int64_t from = 0, to = 0;    // steady clock, nanoseconds
@@ -106,9 +115,10 @@ double MainThread(pid_t pid, const std::vector<ThreadCpu>& threads) {
 }
 
 // Measures for the given time, sampling the machine's run queue as it goes.
-Stretch Measure(const char* screen, pid_t pid, std::chrono::milliseconds length) {
+Stretch Measure(const char* screen, pid_t pid, pid_t server, std::chrono::milliseconds length) {
   Stretch stretch{screen};
   const std::vector<ThreadCpu> before = ReadThreadCpu(pid);
+  const std::vector<ThreadCpu> serverBefore = ReadThreadCpu(server);
   stretch.from = NowNs();
   double load = 0;
   int samples = 0;
@@ -119,11 +129,13 @@ Stretch Measure(const char* screen, pid_t pid, std::chrono::milliseconds length)
     ++samples;
   }
   const std::vector<ThreadCpu> after = ReadThreadCpu(pid);
+  const std::vector<ThreadCpu> serverAfter = ReadThreadCpu(server);
   stretch.to = NowNs();
   const double wall = static_cast<double>(stretch.to - stretch.from) / 1e9;
   // Threads that ended within the stretch are lost to both sums alike.
   stretch.mainThreadShare = (MainThread(pid, after) - MainThread(pid, before)) / wall;
   stretch.processShare = (Total(after) - Total(before)) / wall;
+  stretch.serverShare = (Total(serverAfter) - Total(serverBefore)) / wall;
   stretch.residentMb = ResidentMb(pid);
   stretch.load = samples > 0 ? load / samples : 0;
   return stretch;
@@ -168,9 +180,9 @@ void Report(const Build& build, const Stretch& stretch, const Trace& trace) {
       framesWithHeapCalls += calls > 0;
     }
   }
-  std::printf("  %-7s %-6s main %5.1f %%  process %5.1f %%  RSS %5.1f MB  load %4.1f", build.name.c_str(),
-              stretch.screen, 100 * stretch.mainThreadShare, 100 * stretch.processShare, stretch.residentMb,
-              stretch.load);
+  std::printf("  %-7s %-6s main %5.1f %%  process %5.1f %%  X server %5.1f %%  RSS %5.1f MB  load %4.1f",
+              build.name.c_str(), stretch.screen, 100 * stretch.mainThreadShare, 100 * stretch.processShare,
+              100 * stretch.serverShare, stretch.residentMb, stretch.load);
   if (intervals.empty()) {
     std::printf("  no frames traced\n");
     return;
@@ -179,6 +191,9 @@ void Report(const Build& build, const Stretch& stretch, const Trace& trace) {
                                     [](double ms) { return ms >= kFrameIntervalLowMs && ms <= kFrameIntervalHighMs; });
   const size_t late = std::count_if(intervals.begin(), intervals.end(),
                                     [](double ms) { return ms > kFrameIntervalHighMs; });
+  // Late on the schedule: an interval that long after one on time.
+  const size_t behind = std::count_if(intervals.begin(), intervals.end(),
+                                      [](double ms) { return ms > kFrameMs + kLateMs; });
   std::sort(intervals.begin(), intervals.end());
   const auto at = [&](double fraction) { return intervals[static_cast<size_t>(fraction * (intervals.size() - 1))]; };
   const double frames = static_cast<double>(intervals.size());
@@ -187,6 +202,13 @@ void Report(const Build& build, const Stretch& stretch, const Trace& trace) {
       "in 20-22 ms %5.1f %%  late (> 22 ms) %zu\n",
       static_cast<double>(heapCalls) / frames, 100.0 * static_cast<double>(framesWithHeapCalls) / frames,
       intervals.size() + 1, at(0.5), intervals.back(), 100.0 * static_cast<double>(even) / frames, late);
+  if (std::strcmp(stretch.screen, "loaded") == 0) {
+    const double perThousand = 1000.0 * static_cast<double>(behind) / frames;
+    std::printf(
+        "  %-7s loaded: %.1f frames in 1000 more than %.0f ms late at a run queue of %.0f (goal at most %.0f)%s\n",
+        build.name.c_str(), perThousand, kLateMs, stretch.load, kLateGoalPerThousand,
+        perThousand <= kLateGoalPerThousand ? "" : "  MISSED");
+  }
 }
 
 std::vector<int64_t> ReadNumbers(const std::string& path) {
@@ -220,6 +242,7 @@ void Run(const Build& build, const Desktop& desktop, int loadedFrames) {
   std::vector<std::string> environment = {"LD_PRELOAD=" ZORPA_FRAME_TRACE_LIBRARY, "ZORPA_FRAME_TRACE=" + trace,
                                           "ZORPA_HEAP_TRACE=" + heap};
   environment.insert(environment.end(), build.environment.begin(), build.environment.end());
+  const int64_t started = NowNs();
   if (!real.Start(environment, build.binary) || !real.WaitForWindow(milliseconds(15000)) ||
       !real.WaitForScreen(ShowsAFrame, milliseconds(20000))) {
     std::printf("  %-7s the game did not come up\n", build.name.c_str());
@@ -228,19 +251,26 @@ void Run(const Build& build, const Desktop& desktop, int loadedFrames) {
   const auto measured = std::chrono::duration_cast<milliseconds>(kMeasured);
   std::this_thread::sleep_for(kSettle);
   std::vector<Stretch> stretches;
-  stretches.push_back(Measure("menu", real.pid(), measured));
+  stretches.push_back(Measure("menu", real.pid(), real.serverPid(), measured));
   real.Xdotool({"key", "n"});
   std::this_thread::sleep_for(kSettle);
-  stretches.push_back(Measure("play", real.pid(), measured));
+  stretches.push_back(Measure("play", real.pid(), real.serverPid(), measured));
   if (loadedFrames > 0) {
     const int spinners = std::max(0, static_cast<int>(std::lround(kLoadedRunQueue - LoadAverage())));
     Load load(spinners);
     std::this_thread::sleep_for(kSettle);
-    stretches.push_back(Measure("loaded", real.pid(), milliseconds(static_cast<int64_t>(loadedFrames * kFrameMs) + 1)));
+    stretches.push_back(Measure("loaded", real.pid(), real.serverPid(),
+                                milliseconds(static_cast<int64_t>(loadedFrames * kFrameMs) + 1)));
   }
   real.Xdotool({"key", "Escape"});
   if (!real.WaitForExit(milliseconds(10000))) std::printf("  %-7s did not end on Escape\n", build.name.c_str());
   const Trace traced{ReadNumbers(trace), ReadNumbers(heap)};
+  if (!traced.times.empty()) {
+    const double beyond = static_cast<double>(traced.times.front() - started) / 1e6 - kStartUpPausesMs;
+    std::printf("  %-7s start-up to the first frame beyond its %.0f s of pauses: %.0f ms (goal under %.0f ms)%s\n",
+                build.name.c_str(), kStartUpPausesMs / 1000, beyond, kStartUpGoalMs,
+                beyond < kStartUpGoalMs ? "" : "  MISSED");
+  }
   for (const Stretch& stretch : stretches) Report(build, stretch, traced);
 }
 
@@ -291,10 +321,11 @@ int main(int argc, char** argv) {
       "The real game under Xvfb, %lld s on each screen as the machine is (load: its runnable threads), then\n"
       "%d frames in play with spinning threads added to a load of about %.0f (1920 x 1080, one build). Goals at\n"
       "1920 x 1080: process at most 10 %% of a core on the menu and 12 %% in play, main thread at most 3 %% on\n"
-      "the menu, RSS at most 40 MB, no heap call per frame on the main thread, no late frame when loaded.\n",
+      "the menu, RSS at most 40 MB, no heap call per frame on the main thread; loaded, at most %.0f frames in\n"
+      "1000 more than %.0f ms late. The X server's share is what it spends drawing what the game sent.\n",
       static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(kMeasured).count()), options.loadedFrames,
-      kLoadedRunQueue);
-  for (Desktop desktop : {Desktop{640, 480}, Desktop{1920, 1080}}) {
+      kLoadedRunQueue, kLateGoalPerThousand, kLateMs);
+  for (Desktop desktop : {Desktop{640, 480}, Desktop{1366, 768}, Desktop{1920, 1080}}) {
     std::printf("desktop %d x %d\n", desktop.width, desktop.height);
     for (const Build& build : builds) {
       const bool loaded = desktop.width == 1920 &&

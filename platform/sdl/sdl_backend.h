@@ -20,6 +20,14 @@ SDL_Window* GameSdlWindow();
 // called before each part of SDL starts.
 void QuietSdlLibraries();
 
+// --- The clock (sdl_clock.cpp) ---
+
+// Asks the system for short turns on a processor for the calling thread (the
+// game's), so that on a busy machine its wake at a frame's moment takes a
+// processor sooner. Unprivileged; a system that cannot do it leaves the
+// thread as it was.
+void AskForShortTurns();
+
 // --- Input (sdl_input.cpp) ---
 
 // Key, button and motion events, handed to the core; true when the event was one of them.

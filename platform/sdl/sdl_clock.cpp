@@ -2,13 +2,18 @@
 // clock is our own rather than SDL's, so a sleep can end at the very moment
 // the clock's reading turns: a wait for a reading then needs no polling.
 #include <SDL.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
 #include <ctime>
 
 #include "platform/host.h"
+#include "platform/sdl/sdl_backend.h"
 
 namespace {
 
@@ -17,6 +22,11 @@ constexpr int64_t kNsPerSecond = 1000000000;
 // SDL's event wait counts whole milliseconds and may end a little late, so it
 // stops this far ahead of the moment; the rest is one sleep to the moment.
 constexpr int64_t kEventWaitLeadMs = 2;
+// A frame's work is about 0.6 ms: a turn this short still runs most frames
+// through, and the scheduler lets a thread that asks for short turns in ahead
+// of those running long ones when it wakes (Linux 6.12 and later; earlier
+// kernels keep their own turn for it).
+constexpr uint64_t kTurnNs = 500000;
 // The start-up wait polls after its sleep and decides its own end, so its
 // sleep ends this much before the moment, never past it.
 constexpr int64_t kSleepLeadNs = 500000;
@@ -49,7 +59,30 @@ void SleepUntilMoment(int64_t moment) {
   }
 }
 
+// The first form of the kernel's scheduling attributes (sched_setattr(2));
+// the C library has no declaration of its own.
+struct SchedulingAttributes {
+  uint32_t size;
+  uint32_t policy;
+  uint64_t flags;
+  int32_t nice;
+  uint32_t priority;
+  uint64_t runtime;
+  uint64_t deadline;
+  uint64_t period;
+};
+
 }  // namespace
+
+void AskForShortTurns() {
+  SchedulingAttributes attributes = {};
+  attributes.size = sizeof attributes;
+  attributes.policy = SCHED_OTHER;
+  // The thread keeps its niceness; only the length of its turns changes.
+  attributes.nice = getpriority(PRIO_PROCESS, 0);
+  attributes.runtime = kTurnNs;
+  syscall(SYS_sched_setattr, 0, &attributes, 0);
+}
 
 bool HostWaitForEvent(uint32_t dueTime) {
   const int64_t moment = MomentOfReading(dueTime);

@@ -89,7 +89,10 @@ SDL_Texture* PrescaledFrame(int factor) {
 // Elsewhere (Wayland) the renderer is kept as it is.
 bool HardwareGlOrNotX11() {
   const char* driver = SDL_GetCurrentVideoDriver();
-  if (driver == nullptr || SDL_strcmp(driver, "x11") != 0) return true;
+  if (driver == nullptr || SDL_strcmp(driver, "x11") != 0) {
+    ForgetX11GlProbe();
+    return true;
+  }
   char name[256];
   if (!ReadX11GlRendererName(name, sizeof name)) return false;
   for (const char* softwareName : kSoftwareGlNames)
@@ -227,6 +230,7 @@ bool OpenSdlDisplay(Window*, int width, int height) {
   // with a GL texture; a player's setting of it still wins.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   const bool driverAsked = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
+  if (driverAsked) ForgetX11GlProbe();
   // PresentForTheMachine: without a GL proven fast the window stays as it
   // was made, drawn by the game itself, or by SDL's own software renderer.
   const bool frameSized = width == kScreenWidth && height == kScreenHeight;

@@ -30,6 +30,13 @@ using CreateContext = void* (*)(Display*, XVisualInfo*, void*, Bool);
 using MakeCurrent = Bool (*)(Display*, XID, void*);
 using GetString = const unsigned char* (*)(unsigned);
 
+// The probe under way, if any: its child and the pipe its answer comes by.
+struct Probe {
+  pid_t child = 0;
+  int answer = -1;
+};
+Probe probe;
+
 // The child shares the game's display connection and terminal: it must never
 // exit through the game's exit handlers, nor print what the game does not.
 int IgnoreXError(Display*, XErrorEvent*) { return 0; }
@@ -69,11 +76,10 @@ void WriteRendererName(int fd) {
 
 }  // namespace
 
-bool ReadX11GlRendererName(char* name, size_t size) {
-  if (size == 0) return false;
-  name[0] = '\0';
+void StartX11GlProbe() {
+  if (probe.child > 0) return;
   int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) return false;
+  if (pipe2(fds, O_CLOEXEC) != 0) return;
   const pid_t parent = getpid();
   const pid_t child = fork();
   if (child == 0) {
@@ -87,16 +93,25 @@ bool ReadX11GlRendererName(char* name, size_t size) {
   close(fds[1]);
   if (child < 0) {
     close(fds[0]);
-    return false;
+    return;
   }
+  probe.child = child;
+  probe.answer = fds[0];
+}
+
+bool ReadX11GlRendererName(char* name, size_t size) {
+  if (size == 0) return false;
+  name[0] = '\0';
+  StartX11GlProbe();
+  if (probe.child <= 0) return false;
   size_t length = 0;
-  pollfd readable{fds[0], POLLIN, 0};
+  pollfd readable{probe.answer, POLLIN, 0};
   bool answered = false;
   // Waited for on the clock: a child that writes slowly still ends by the deadline.
   const uint32_t end = SDL_GetTicks() + kProbeDeadlineMs;
   for (int left = kProbeDeadlineMs; length + 1 < size && left > 0 && poll(&readable, 1, left) > 0;
        left = static_cast<int>(end - SDL_GetTicks())) {
-    const ssize_t got = read(fds[0], name + length, size - 1 - length);
+    const ssize_t got = read(probe.answer, name + length, size - 1 - length);
     if (got <= 0) {
       answered = true;  // the child has finished
       break;
@@ -104,8 +119,15 @@ bool ReadX11GlRendererName(char* name, size_t size) {
     length += static_cast<size_t>(got);
   }
   name[length] = '\0';
-  close(fds[0]);
-  if (!answered) kill(child, SIGKILL);
-  waitpid(child, nullptr, 0);
+  if (!answered) kill(probe.child, SIGKILL);
+  ForgetX11GlProbe();
   return answered && length > 0;
+}
+
+void ForgetX11GlProbe() {
+  if (probe.child <= 0) return;
+  kill(probe.child, SIGKILL);
+  close(probe.answer);
+  waitpid(probe.child, nullptr, 0);
+  probe.child = 0;
 }

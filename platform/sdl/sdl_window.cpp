@@ -312,6 +312,7 @@ void HostSwitchWindowMode() {
 }
 
 bool HostOpenWindow(const char* title) {
+  AskForShortTurns();
   QuietSdlLibraries();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     std::fprintf(stderr, "zorpa: %s\n", SDL_GetError());
