@@ -107,9 +107,11 @@ web-test: web-configure
 	@cmake --build $(WEB_TREE) -j $(JOBS)
 	@cd $(WEB_TREE) && $(call ctest_stage,,web)
 
-# The page's figures: download size, time to the menu, frame intervals, CPU.
+# The page's figures: download size, time to the menu, frame intervals, CPU,
+# and the page's CPU beside the Linux game's in the same run.
 web-bench: web
-	node tests/web/bench.js $(BUILD)/web
+	@cmake --build $(BUILD) -j $(JOBS) --target game
+	node tests/web/bench.js $(BUILD)/web 10 $(BUILD)/zorpa $(BUILD)/run
 
 # The game, its data and its desktop files under PREFIX (staged under DESTDIR
 # when given). Players start it with PREFIX/games/zorpa.

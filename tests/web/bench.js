@@ -1,16 +1,22 @@
 // The page's figures for make bench: what a player downloads, how long the
 // menu takes beyond start-up's own 3 s, how evenly frames reach the canvas,
-// and what the page's processes spend. Figures only; nothing here passes or fails.
-//   node bench.js WEB_FOLDER [SECONDS]
+// and what the page's processes spend, beside the Linux game on a private X
+// server in the same run when it is given. Figures only; nothing here passes
+// or fails.
+//   node bench.js WEB_FOLDER [SECONDS [LINUX_GAME RUN_FOLDER]]
 'use strict';
 
+const childProcess = require('node:child_process');
 const fs = require('node:fs');
+const os = require('node:os');
 const path = require('node:path');
 const zlib = require('node:zlib');
 const { servePage, launchBrowser } = require('./harness');
 
 const kStartUpMs = 3000;
 const kFrameMs = 21;
+// The page's processes together, at most this many times the Linux game's.
+const kGoalTimesLinux = 3;
 
 function median(values) {
   const sorted = [...values].sort((a, b) => a - b);
@@ -46,11 +52,70 @@ async function measure(page, session, screen, seconds) {
     .filter((type) => cpuAfter[type] - (cpuBefore[type] || 0) > 0)
     .map((type) => `${type} ${(100 * (cpuAfter[type] - (cpuBefore[type] || 0)) / wall).toFixed(1)} %`);
   console.log(`  CPU, share of one core by process: ${cpu.join(', ')}`);
+  let total = 0;
+  for (const type of Object.keys(cpuAfter)) total += cpuAfter[type] - (cpuBefore[type] || 0);
+  return (100 * total) / wall;
+}
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+function processSeconds(pid) {
+  const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+  const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+  return (Number(fields[11]) + Number(fields[12])) / 100;  // utime and stime, in ticks of 1/100 s
+}
+
+// The Linux game's share of a core on the menu and in play, on an X server of
+// its own, in a scratch copy of its run folder.
+async function linuxGameShares(binary, runFolder, seconds) {
+  const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'zorpa-bench-linux-'));
+  fs.cpSync(runFolder, path.join(scratch, 'run'), { recursive: true });
+  const started = path.join(scratch, 'started');
+  const script = `echo "$$ $DISPLAY" > '${started}'; cd '${path.join(scratch, 'run')}' && exec '${binary}'`;
+  const onX = childProcess.spawn('sh', [path.join(__dirname, '../../bench/on-private-x.sh'), '640x480', 'sh', '-c',
+                                        script], { env: { ...process.env, SDL_AUDIODRIVER: 'dummy' }, stdio: 'ignore' });
+  try {
+    for (let waited = 0; !fs.existsSync(started) || !fs.readFileSync(started, 'utf8').includes(' '); waited += 100) {
+      if (waited > 10000) throw new Error('the Linux game did not start');
+      await sleep(100);
+    }
+    const [pid, display] = fs.readFileSync(started, 'utf8').trim().split(' ');
+    const share = async () => {
+      const before = processSeconds(pid);
+      await sleep(seconds * 1000);
+      return (100 * (processSeconds(pid) - before)) / seconds;
+    };
+    await sleep(kStartUpMs + 1500);
+    const menu = await share();
+    childProcess.execFileSync('xdotool', ['key', 'n'], { env: { ...process.env, DISPLAY: display } });
+    await sleep(1000);
+    const play = await share();
+    return { menu, play };
+  } finally {
+    onX.kill('SIGTERM');
+    try {
+      const pid = fs.readFileSync(started, 'utf8').split(' ')[0];
+      process.kill(Number(pid), 'SIGTERM');
+    } catch (error) {
+      // the game had ended already
+    }
+    await sleep(500);
+    fs.rmSync(scratch, { recursive: true, force: true });
+  }
+}
+
+function printAgainstLinux(screen, page, linux) {
+  const times = page / linux;
+  console.log(`${screen}: the page's processes ${page.toFixed(1)} % of a core against the Linux game's ` +
+              `${linux.toFixed(1)} %: ${times.toFixed(1)}x (goal at most ${kGoalTimesLinux}x)` +
+              `${times <= kGoalTimesLinux ? '' : '  MISSED'}`);
 }
 
 async function main() {
   const folder = path.resolve(process.argv[2]);
   const seconds = Number(process.argv[3] || 10);
+  const linuxGame = process.argv[4] && path.resolve(process.argv[4]);
+  const linuxRunFolder = process.argv[5] && path.resolve(process.argv[5]);
 
   let raw = 0, gzip = 0;
   console.log('download (raw, gzip -9):');
@@ -76,10 +141,15 @@ async function main() {
                 `${(firstFrame - kStartUpMs).toFixed(0)} ms beyond the ${kStartUpMs} ms start-up`);
 
     const session = await browser.target().createCDPSession();
-    await measure(page, session, 'menu', seconds);
+    const menu = await measure(page, session, 'menu', seconds);
     // Play: a new game nobody plays, its balls falling as they will.
     await page.keyboard.press('KeyN');
-    await measure(page, session, 'play', seconds);
+    const play = await measure(page, session, 'play', seconds);
+    if (linuxGame) {
+      const linux = await linuxGameShares(linuxGame, linuxRunFolder, seconds);
+      printAgainstLinux('menu', menu, linux.menu);
+      printAgainstLinux('play', play, linux.play);
+    }
   } finally {
     await browser.close();
     served.server.close();
