@@ -178,13 +178,34 @@ std::string RealGame::WindowName() {
   return out;
 }
 
+namespace {
+
+// A wait that ran out says, in the test's own output, how long it looked and
+// how often: on a starved machine a few looks in the whole time.
+void SayDeadlinePassed(const char* what, std::chrono::milliseconds deadline, Clock::time_point begun, int looks,
+                       int failedLooks = 0) {
+  const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - begun);
+  std::printf("%s: the deadline of %lld ms passed (waited %lld ms, looked %d times%s)\n", what,
+              static_cast<long long>(deadline.count()), static_cast<long long>(waited.count()), looks,
+              failedLooks > 0 ? (", " + std::to_string(failedLooks) + " of them failed").c_str() : "");
+  std::fflush(stdout);
+}
+
+}  // namespace
+
 bool RealGame::WaitForWindow(std::chrono::milliseconds deadline) {
-  auto end = Clock::now() + deadline;
-  while (Clock::now() < end) {
+  const auto begun = Clock::now();
+  int looks = 0;
+  while (Clock::now() < begun + deadline) {
+    ++looks;
     if (!WindowName().empty()) return true;
-    if (!Running()) return false;
+    if (!Running()) {
+      std::printf("WaitForWindow: the game ended before it showed a window\n");
+      return false;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
+  SayDeadlinePassed("WaitForWindow: no game window", deadline, begun, looks);
   return false;
 }
 
@@ -201,15 +222,20 @@ bool RealGame::Shoot(Screenshot* shot) {
 
 bool RealGame::WaitForScreen(const std::function<bool(const Screenshot&)>& holds, std::chrono::milliseconds deadline,
                              Screenshot* last) {
-  auto end = Clock::now() + deadline;
+  const auto begun = Clock::now();
   Screenshot shot;
-  while (Clock::now() < end) {
+  int looks = 0, failedLooks = 0;
+  while (Clock::now() < begun + deadline) {
+    ++looks;
     if (Shoot(&shot)) {
       if (last != nullptr) *last = shot;
       if (holds(shot)) return true;
+    } else {
+      ++failedLooks;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
+  SayDeadlinePassed("WaitForScreen: no screen as expected", deadline, begun, looks, failedLooks);
   return false;
 }
 
@@ -225,8 +251,10 @@ bool RealGame::Running() {
 }
 
 bool RealGame::WaitForExit(std::chrono::milliseconds deadline, int* status) {
-  auto end = Clock::now() + deadline;
-  while (Clock::now() < end) {
+  const auto begun = Clock::now();
+  int looks = 0;
+  while (Clock::now() < begun + deadline) {
+    ++looks;
     int s = 0;
     if (game_ > 0 && waitpid(game_, &s, WNOHANG) == game_) {
       game_ = -1;
@@ -235,5 +263,6 @@ bool RealGame::WaitForExit(std::chrono::milliseconds deadline, int* status) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
+  SayDeadlinePassed("WaitForExit: the game still runs", deadline, begun, looks);
   return false;
 }
