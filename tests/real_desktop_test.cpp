@@ -195,7 +195,16 @@ TEST(RealDesktop, AwayGivesWayToTheOtherWindowAndComesBack) {
   ASSERT_TRUE(real.WaitForScreen(showsMenu, 20s)) << "no menu";
   // Alt+Tab goes from the window the manager has made active, so each press
   // waits until the manager has the window it is to switch from: on a busy
-  // machine it may not have taken the game in yet.
+  // machine it may not have taken the game in yet. The keys are held a
+  // moment, as fingers do: the manager takes the keyboard once it sees Tab,
+  // and an Alt let go before that never ends its switch.
+  const auto altTab = [&] {
+    bool sent = real.Xdotool({"keydown", "alt"}) && real.Xdotool({"keydown", "Tab"});
+    std::this_thread::sleep_for(100ms);
+    sent = real.Xdotool({"keyup", "Tab"}) && sent;
+    std::this_thread::sleep_for(200ms);
+    return real.Xdotool({"keyup", "alt"}) && sent;
+  };
   std::string active;
   const auto activeIs = [&](bool game) {
     for (auto end = std::chrono::steady_clock::now() + 30s; std::chrono::steady_clock::now() < end;) {
@@ -208,10 +217,10 @@ TEST(RealDesktop, AwayGivesWayToTheOtherWindowAndComesBack) {
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE("round " + std::to_string(round + 1));
     ASSERT_TRUE(activeIs(true)) << "the game is not the active window but " << active;
-    ASSERT_TRUE(real.Xdotool({"key", "alt+Tab"}));
+    ASSERT_TRUE(altTab());
     EXPECT_TRUE(real.WaitForScreen(showsOther, 10s)) << "the game still covers the window switched to";
     ASSERT_TRUE(activeIs(false)) << "the game is still the active window";
-    ASSERT_TRUE(real.Xdotool({"key", "alt+Tab"}));
+    ASSERT_TRUE(altTab());
     EXPECT_TRUE(real.WaitForScreen(showsMenu, 10s)) << "the game did not come back";
   }
 }
