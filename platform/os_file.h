@@ -24,6 +24,11 @@ constexpr size_t kOsPathBytes = 4096;
 // left open, for a missing or unreadable file and for anything that is not a
 // regular file (a FIFO, a device, a folder), so callers treat them alike.
 OsFile OpenFileForReading(const char* path);
+// True when a regular file is at path, whether or not it can be opened
+// (another program holds it, it is not ours to read). A reader that was given
+// kNoOsFile tells a file it could not read from a missing one by it; anything
+// that is not a regular file still counts as missing.
+bool IsRegularFileAt(const char* path);
 // The same rules for writing: a regular file created (0666 less the umask, or
 // the system's default access) or emptied. Only tests write files this way;
 // the game rewrites its one file through BeginReplacingFile.

@@ -31,6 +31,7 @@ struct TextStream {
   bool rawEnded = false;     // the file gave its last byte, or an error
   bool ended = false;        // reading reached the end, a Ctrl-Z or an error
   bool writeFailed = false;
+  bool readFailed = false;           // the file gave an error, not its end
   size_t readBudget = kNoReadLimit;  // raw bytes that may still be taken from the file
   bool budgetSpent = false;          // a read met the limit before the file ended
   OsReplacement replacement;         // replace mode: the new file and its target
@@ -58,6 +59,7 @@ TextStream* TakeStream(StreamMode mode, OsFile file) {
     stream.rawEnded = false;
     stream.ended = false;
     stream.writeFailed = false;
+    stream.readFailed = false;
     stream.readBudget = kNoReadLimit;
     stream.budgetSpent = false;
     return &stream;
@@ -94,6 +96,7 @@ int ReadRawByte(TextStream* stream) {
     long n = ReadOsFile(stream->file, stream->buffer, sizeof stream->buffer);
     if (n <= 0) {
       stream->rawEnded = true;
+      stream->readFailed = n < 0;
       return kRawEnd;
     }
     stream->bufferStart = 0;
@@ -265,6 +268,8 @@ void LimitTextReading(TextStream* stream, size_t bytes) {
 bool TextReadingLimitMet(const TextStream* stream) {
   return stream != nullptr && stream->mode == StreamMode::Read && stream->budgetSpent;
 }
+
+bool TextReadFailed(const TextStream* stream) { return stream != nullptr && stream->readFailed; }
 
 void UsePersistHook(PersistHook hook) { persistHook = hook; }
 

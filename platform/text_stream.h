@@ -29,6 +29,8 @@ void LimitTextReading(TextStream* stream, size_t bytes);
 // True once a read since the last limit was set stopped at that limit rather
 // than at the end of the file, so whatever was being read may go on past it.
 bool TextReadingLimitMet(const TextStream* stream);
+// True once a read from the file failed, rather than reaching its end.
+bool TextReadFailed(const TextStream* stream);
 // Writes the bytes, each LF as CR LF. False when the write failed.
 bool WriteText(TextStream* stream, const char* text, size_t length);
 // Closes; false when any earlier write or the final flush failed.

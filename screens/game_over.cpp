@@ -87,7 +87,16 @@ void FormatPlaceAnnouncement() {
 // (PlaceFoundUnderTheLock).
 void FindHighScorePlace() {
   HighScoreEntry table[kHighScorePlaces];
-  ReadHighScoreTable(table);
+  // UnreadableTableIsNoEmptyTable: a table that cannot be read earns no place
+  // against its empty places; the player hears at once that the score cannot
+  // be saved (UnableToSaveIsTold).
+  if (!ReadHighScoreTable(table)) {
+    ShowError(kUnableToSaveTable);
+    game.rankChecked = 1;
+    game.highScoreRank = -1;
+    game.nameEntryState = NameEntryState::NoHighScore;
+    return;
+  }
   int32_t place = PlaceEarnedBy(table, game.score);
   if (place != -1) game.highScoreRank = place;
   game.rankChecked = 1;

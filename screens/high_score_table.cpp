@@ -69,17 +69,20 @@ bool WriteHighScoreTable(const HighScoreEntry table[kHighScorePlaces]) {
 
 }  // namespace
 
-void ReadHighScoreTable(HighScoreEntry table[kHighScorePlaces]) {
+bool ReadHighScoreTable(HighScoreEntry table[kHighScorePlaces]) {
   memset(table, 0, sizeof(HighScoreEntry) * kHighScorePlaces);
   TextStream* stream = OpenTextStream(kScoresFile, "r");
-  if (stream == nullptr) return;
+  if (stream == nullptr) return !IsRegularFileAt(kScoresFile);
   for (int32_t place = 0; place < kHighScorePlaces; ++place) {
     if (!ReadHighScoreEntry(stream, &table[place])) {
       table[place] = HighScoreEntry{};
       break;
     }
   }
+  const bool read = !TextReadFailed(stream);
   CloseTextStream(stream);
+  if (!read) memset(table, 0, sizeof(HighScoreEntry) * kHighScorePlaces);
+  return read;
 }
 
 int32_t PlaceEarnedBy(const HighScoreEntry table[kHighScorePlaces], int32_t score) {
@@ -96,7 +99,11 @@ HighScoreSave InsertHighScore(const char* name, int32_t score) {
   RewriteLock lock;
   if (LockRewrite(kScoresFile, &lock) == RewriteLockAnswer::Failed) return HighScoreSave::Failed;
   HighScoreEntry table[kHighScorePlaces];
-  ReadHighScoreTable(table);
+  // UnreadableTableIsNoEmptyTable: written over, its entries would be lost.
+  if (!ReadHighScoreTable(table)) {
+    UnlockRewrite(&lock);
+    return HighScoreSave::Failed;
+  }
   int32_t place = PlaceEarnedBy(table, score);
   HighScoreSave result = HighScoreSave::NoPlace;
   if (place != -1) {

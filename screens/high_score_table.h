@@ -20,7 +20,10 @@ struct HighScoreEntry {
 
 // Reads the table in place order. Places that the file does not hold (it is
 // missing, short, or a score cannot be read) come back empty: no name, score 0.
-void ReadHighScoreTable(HighScoreEntry table[kHighScorePlaces]);
+// UnreadableTableIsNoEmptyTable: false when a table is there but could not be
+// read (another program holds it, it is not ours to read, a read failed); its
+// places then come back empty too, but stand for nothing.
+bool ReadHighScoreTable(HighScoreEntry table[kHighScorePlaces]);
 
 // NeedsAStrictlyGreaterScore: the place (1 to 10) a score earns in the table,
 // the first whose score it beats; -1 when it beats none. Equal scores keep

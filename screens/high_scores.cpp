@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "core/game_state.h"
+#include "core/system.h"
+#include "platform/os_file.h"
 #include "platform/text_stream.h"
 #include "render/text.h"
 #include "screens/front_end.h"
@@ -11,6 +13,7 @@
 namespace {
 
 constexpr char kLineBreak = '\n';
+constexpr const char* kUnableToReadTable = "Unable to read the high score table";
 
 // Every byte the screen reads fills a cell or ends a line, and a line break
 // may take two bytes, so this covers a full grid.
@@ -51,7 +54,11 @@ void ReadScoresForScreen() {
     if (!AdvanceGridCursor(&game.scoreLine, &game.scoreColumn, kScoreLines, kScoreColumns)) break;
   }
   game.scoresLoaded = 1;
+  // UnreadableTableIsNoEmptyTable: an empty screen would pass for an empty
+  // table; the player is told instead, once a visit.
+  const bool unreadable = stream == nullptr ? IsRegularFileAt(kScoresFile) : TextReadFailed(stream);
   if (stream != nullptr) CloseTextStream(stream);
+  if (unreadable) ShowError(kUnableToReadTable);
 }
 
 // The next visit reads the file again, so a rewritten table shows.

@@ -1,10 +1,22 @@
 // The score table file: its reading, its safe rewrite, and the screen that
 // shows it.
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <share.h>
+#include <sys/stat.h>
+#else
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "screens/front_end.h"
+#include "screens/game_over.h"
 #include "screens/high_score_table.h"
 #include "screens/high_scores.h"
 #include "screens_fixture.h"
@@ -36,6 +48,83 @@ Entries ReadTable() {
 }
 
 std::string ScoreRow(int line) { return std::string(game.scoreLines[line], strnlen(game.scoreLines[line], 80)); }
+
+// UnreadableTableIsNoEmptyTable: a table that is there but cannot be read
+// earns a score no place against its empty places, the player is told at
+// once that the score cannot be saved, and the table is never written over.
+TEST_F(HighScoreTable, UnreadableTableIsNoEmptyTableNoPlaceAnnouncedAndTheSaveTold) {
+  const std::string table = MapsFile("scores.file").string();
+  struct Case {
+    const char* what;
+    bool (*arrange)(const std::string& table);  // false: this system cannot pose it
+    void (*after)();
+  };
+#ifdef _WIN32
+  static int holder = -1;
+#endif
+  const Case cases[] = {
+#ifdef _WIN32
+      // Windows lets a program open a file so that no other may read it.
+      {"the table held by another program",
+       [](const std::string& at) { return (holder = _sopen(at.c_str(), _O_RDONLY | _O_BINARY, _SH_DENYRW)) >= 0; },
+       [] { _close(holder); }},
+#else
+      // Root reads it anyway: then the case cannot be posed here.
+      {"a table not ours to read",
+       [](const std::string& at) { return chmod(at.c_str(), 0) == 0 && access(at.c_str(), R_OK) != 0; }, [] {}},
+#endif
+  };
+  int posed = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(table);
+    WriteFile(table, TableBytes(kTen));
+    if (!c.arrange(table)) {
+      std::filesystem::permissions(table, std::filesystem::perms::owner_all);
+      continue;
+    }
+    ++posed;
+    game = GameState{};
+    game.screen = Screen::GameOver;
+    game.score = 5000;
+    HeadlessForgetMessageBoxes();
+    GameOverTick();
+    EXPECT_EQ(game.highScoreRank, -1) << "a place announced against a table never read";
+    EXPECT_EQ(game.nameEntryState, NameEntryState::NoHighScore);
+    EXPECT_EQ(HeadlessMessageBoxes(), std::vector<std::string>{"Error: Unable to save the high score table"});
+    EXPECT_EQ(InsertHighScore("LOST", 5000), HighScoreSave::Failed);
+    // The score screen says it cannot read the table, rather than showing none.
+    game.screen = Screen::HighScores;
+    HeadlessForgetMessageBoxes();
+    HighScoresTick();
+    EXPECT_EQ(HeadlessMessageBoxes(), std::vector<std::string>{"Error: Unable to read the high score table"});
+    c.after();
+    std::filesystem::permissions(table, std::filesystem::perms::owner_all);
+    EXPECT_EQ(ReadFile(table), TableBytes(kTen)) << "the table was written over";
+  }
+  if (posed == 0) GTEST_SKIP() << "every file is readable to root: no unreadable table can be posed here";
+}
+
+#ifdef _WIN32
+// Windows refuses to put a new file over a read-only one; the game refuses
+// first, as Wine would replace it, and the player is told.
+TEST_F(HighScoreTable, ReadOnlyTableIsNotReplacedAndTheSaveTold) {
+  const std::string table = MapsFile("scores.file").string();
+  WriteFile(table, TableBytes(kTen));
+  ASSERT_EQ(_chmod(table.c_str(), _S_IREAD), 0);
+  game.screen = Screen::GameOver;
+  game.score = 5000;
+  GameOverTick();
+  EXPECT_EQ(game.highScoreRank, 1);
+  const int name[] = {'R', 'O', VK_RETURN};
+  for (int key : name) TranslateKey(key);
+  HeadlessForgetMessageBoxes();
+  GameOverTick();
+  EXPECT_EQ(HeadlessMessageBoxes(), std::vector<std::string>{"Error: Unable to save the high score table"});
+  _chmod(table.c_str(), _S_IREAD | _S_IWRITE);
+  EXPECT_EQ(ReadFile(table), TableBytes(kTen));
+}
+#endif
 
 // PlaceFoundUnderTheLock: the entry goes where its score belongs in the table
 // as the save finds it, so the table stays sorted.

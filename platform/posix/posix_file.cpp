@@ -149,6 +149,14 @@ void InjectLockError(int error) { injectedLockError = error; }
 
 OsFile OpenFileForReading(const char* path) { return OpenRegular(path, O_RDONLY); }
 
+bool IsRegularFileAt(const char* path) {
+  struct stat info;
+  if (path == nullptr) return false;
+  if (stat(path, &info) == 0) return S_ISREG(info.st_mode);
+  // A folder on the way that is not ours to search hides what is there.
+  return errno == EACCES;
+}
+
 OsFile CreateFileForWriting(const char* path) { return OpenRegular(path, O_WRONLY | O_CREAT | O_TRUNC); }
 
 long ReadOsFile(OsFile file, void* destination, size_t bytes) {

@@ -99,6 +99,13 @@ constexpr const char* kLockSuffix = ".lock";
 
 OsFile OpenFileForReading(const char* path) { return OpenRegular(path, GENERIC_READ, OPEN_EXISTING); }
 
+bool IsRegularFileAt(const char* path) {
+  if (!FitsPath(path)) return false;
+  const DWORD attributes = GetFileAttributesA(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return GetLastError() == ERROR_ACCESS_DENIED;
+  return !IsNotRegular(attributes) && !IsDevice(path);
+}
+
 OsFile CreateFileForWriting(const char* path) { return OpenRegular(path, GENERIC_WRITE, CREATE_ALWAYS); }
 
 long ReadOsFile(OsFile file, void* destination, size_t bytes) {
@@ -145,6 +152,9 @@ bool BeginReplacingFile(const char* path, OsReplacement* replacement) {
   if (IsNotRegular(old)) return false;
   if (old == INVALID_FILE_ATTRIBUTES && GetLastError() != ERROR_FILE_NOT_FOUND) return false;
   if (IsDevice(path)) return false;
+  // Windows refuses to move a file over a read-only one (Wine does not): the
+  // rewrite is refused before it begins, the same on every Windows.
+  if (old != INVALID_FILE_ATTRIBUTES && (old & FILE_ATTRIBUTE_READONLY) != 0) return false;
   RemoveLeftoverTemporaries(path);
   // A name of its own for each try: the clock, the process and a count.
   static unsigned attempt = 0;
