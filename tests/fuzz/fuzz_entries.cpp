@@ -385,8 +385,9 @@ const char* FuzzHelpText(const uint8_t* data, size_t size) {
 namespace {
 
 // Each frame's input: two bytes, the keys held and the pointer's column.
-constexpr int32_t kPlayFrames = 300;
-constexpr int32_t kDrawEvery = 50;
+// Two seconds of play: the chord still runs through all thirty levels in
+// it, and an input costs a third of what six seconds did.
+constexpr int32_t kPlayFrames = 100;
 constexpr size_t kInputBytesPerFrame = 2;
 constexpr size_t kMapLengthBytes = 2;
 constexpr int kPlayKeys[] = {VK_LEFT, VK_RIGHT, VK_SPACE, VK_LBUTTON, 'Z', 'O', 'M', 'P'};
@@ -435,8 +436,9 @@ const char* FuzzPlay(const uint8_t* data, size_t size) {
       size_t at = static_cast<size_t>(frame) * kInputBytesPerFrame;
       if (at + kInputBytesPerFrame <= inputBytes) ApplyFrameInput(input + at);
       // The play tick's own steps; the drawing, a thousand times the rest's
-      // work, only now and then and on the last frame.
-      if (frame % kDrawEvery == 0 || frame == kPlayFrames - 1) {
+      // work and half of it (the backdrop) the same whatever the input, only
+      // on the last frame.
+      if (frame == kPlayFrames - 1) {
         PlayTick();
       } else {
         UpdatePaddle();
