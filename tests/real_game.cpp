@@ -220,6 +220,22 @@ bool RealGame::Shoot(Screenshot* shot) {
   return true;
 }
 
+bool RealGame::ResizeScreen(int width, int height) {
+  const std::string w = std::to_string(width), h = std::to_string(height), name = w + "x" + h;
+  // Xvfb's one output ("screen") takes any mode it is given; one of the size
+  // the server started at is there already (the new one is then refused).
+  RunOnDisplay({"xrandr", "--newmode", name, "60", w, std::to_string(width + 1), std::to_string(width + 2),
+                std::to_string(width + 3), h, std::to_string(height + 1), std::to_string(height + 2),
+                std::to_string(height + 3)},
+               nullptr);
+  RunOnDisplay({"xrandr", "--addmode", "screen", name}, nullptr);
+  if (!RunOnDisplay({"xrandr", "--output", "screen", "--mode", name}, nullptr)) return false;
+  if (Query({"xdpyinfo"}).find("dimensions:    " + name + " pixels") == std::string::npos) return false;
+  width_ = width;
+  height_ = height;
+  return true;
+}
+
 bool RealGame::WaitForScreen(const std::function<bool(const Screenshot&)>& holds, std::chrono::milliseconds deadline,
                              Screenshot* last) {
   const auto begun = Clock::now();

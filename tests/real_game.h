@@ -56,6 +56,10 @@ class RealGame {
   // xdotool with the given arguments on this display; true on success.
   bool Xdotool(const std::vector<std::string>& arguments);
   bool Shoot(Screenshot* shot);
+  // Gives the screen a new size through RandR, as a nested server does when
+  // its window is resized; later screenshots are of the new size. True once
+  // the server reports it.
+  bool ResizeScreen(int width, int height);
   // Sends the window what a desktop's close button sends.
   bool CloseWindow();
   std::string WindowName();

@@ -267,4 +267,45 @@ TEST(RealBoxTakenAway, BoxTakenAwayIsDismissedAndPlayGoesOn) {
   }
 }
 
+// ScreenSizeFollowed: a screen that grows from 800 x 600 to 1600 x 1200 while
+// the game runs is covered whole at once, the frame twice its size in the
+// middle, and again after Alt+Enter there and back.
+TEST(RealScreenGrows, ScreenSizeFollowedWhenTheScreenGrows) {
+  RealGame real(1600, 1200);
+  ASSERT_TRUE(real.ResizeScreen(800, 600));
+  const Picture logo(real.folder() + "/gfx/zorpa.bmp", 640, 480);
+  auto windowSize = [&] {
+    const std::string info = real.Query({"xdotool", "search", "--name", "zorpa 1.0", "getwindowgeometry"});
+    const size_t at = info.find("Geometry: ");
+    return at == std::string::npos ? std::string() : info.substr(at + 10, info.find('\n', at) - at - 10);
+  };
+  auto waitForSize = [&](const std::string& wanted) {
+    for (int i = 0; i < 200; ++i) {
+      if (windowSize() == wanted) return true;
+      std::this_thread::sleep_for(50ms);
+    }
+    return false;
+  };
+  // At 1600 x 1200 the frame is 1280 x 960 from (160, 120), each pixel 2 x 2.
+  auto showsDoubledMenu = [&](const Screenshot& shot) {
+    for (int y = 0; y < 200; y += 3)
+      for (int x = 0; x < 640; x += 3) {
+        const uint32_t expected = logo.At(x, y);
+        if (expected != 0 && shot.Pixel(160 + 2 * x, 120 + 2 * y) != expected) return false;
+      }
+    return true;
+  };
+  ASSERT_TRUE(real.Start());
+  ASSERT_TRUE(real.WaitForWindow(10s));
+  ASSERT_TRUE(waitForSize("800x600")) << windowSize();
+  ASSERT_TRUE(real.ResizeScreen(1600, 1200));
+  EXPECT_TRUE(waitForSize("1600x1200")) << windowSize();
+  EXPECT_TRUE(real.WaitForScreen(showsDoubledMenu, 20s)) << "no doubled menu on the grown screen";
+  ASSERT_TRUE(real.Xdotool({"key", "alt+Return"}));
+  ASSERT_TRUE(waitForSize("1280x960")) << windowSize();
+  ASSERT_TRUE(real.Xdotool({"key", "alt+Return"}));
+  EXPECT_TRUE(waitForSize("1600x1200")) << windowSize();
+  EXPECT_TRUE(real.WaitForScreen(showsDoubledMenu, 20s)) << "no doubled menu after Alt+Enter there and back";
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/sdl_x11_box.h"
 #include "platform/sdl/sdl_x11_present.h"
+#include "platform/sdl/sdl_x11_screen.h"
 #include "platform/surface.h"
 
 namespace {
@@ -145,12 +146,27 @@ SDL_Rect DesktopOf(SDL_Window* window) {
     SDL_GetWindowPosition(window, &desktop.x, &desktop.y);
     SDL_GetWindowSize(window, &desktop.w, &desktop.h);
   }
+  // ScreenSizeFollowed: with one display, the desktop is the whole X screen
+  // as it is now, which SDL does not follow once started.
+  SDL_Rect screen{0, 0, 0, 0};
+  if (SDL_GetNumVideoDisplays() == 1 && ReadX11ScreenSize(window, &screen.w, &screen.h)) desktop = screen;
   return desktop;
 }
+
+bool SameRect(const SDL_Rect& a, const SDL_Rect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
 
 SDL_Rect UsableAreaOf(SDL_Window* window) {
   SDL_Rect usable;
   if (SDL_GetDisplayUsableBounds(DisplayOf(window), &usable) != 0) usable = DesktopOf(window);
+  // ScreenSizeFollowed: SDL cuts the usable area to the screen's size at its
+  // start; on a screen that has changed size since, the panels keep their
+  // places and the rest follows.
+  SDL_Rect started;
+  const SDL_Rect now = DesktopOf(window);
+  if (SDL_GetDisplayBounds(DisplayOf(window), &started) == 0 && !SameRect(started, now)) {
+    usable.w = std::max(1, usable.w + now.w - started.w);
+    usable.h = std::max(1, usable.h + now.h - started.h);
+  }
   return usable;
 }
 
@@ -173,8 +189,6 @@ void PlaceWindow(SDL_Window* window, const SDL_Rect& place, const FrameBorders& 
   SDL_SetWindowSize(window, place.w, place.h);
   SDL_SetWindowPosition(window, place.x - frame.left + known.left, place.y - frame.top + known.top);
 }
-
-bool SameRect(const SDL_Rect& a, const SDL_Rect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
 
 bool Contains(const SDL_Rect& outer, const SDL_Rect& inner) {
   return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
@@ -264,6 +278,14 @@ void TakeSdlWindowEvent(const SDL_WindowEvent& event) {
   }
 }
 
+// ScreenSizeFollowed: the window covering the desktop covers it again at
+// the screen's new size; the ordinary window stays as it is.
+void FollowScreenSize(const SDL_Event& event) {
+  int width = 0, height = 0;
+  if (!IsX11ScreenResize(event, &width, &height) || state.windowed || state.sdlWindow == nullptr) return;
+  PlaceWindow(state.sdlWindow, DesktopOf(state.sdlWindow), FrameBorders{});
+}
+
 }  // namespace
 
 void HostPollEvents() {
@@ -279,6 +301,7 @@ void HostPollEvents() {
         RemakeSdlDisplayTexture();
         TakeWindowEvent(WindowEvent::DisplayLost);
         break;
+      case SDL_SYSWMEVENT: FollowScreenSize(event); break;
       default: break;
     }
   }
@@ -335,6 +358,12 @@ bool HostOpenWindow(const char* title) {
   // BlackBeforeTheFirstFrame: until the game draws, an exposed window (a box
   // gone from over it, the start-up pause) shows black, not what was there.
   PaintX11WindowBlackWhenExposed(state.sdlWindow, true);
+  // SDL's own bounds are those of the screen's mode, which a screen resized
+  // by itself (ScreenSizeFollowed) no longer fills.
+  if (WatchX11ScreenSize(state.sdlWindow)) {
+    const SDL_Rect screen = DesktopOf(state.sdlWindow);
+    if (!SameRect(screen, desktop)) PlaceWindow(state.sdlWindow, screen, FrameBorders{});
+  }
   return true;
 }
 
