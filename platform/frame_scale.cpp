@@ -19,9 +19,9 @@ inline uint32_t WidenPixel(uint32_t p) {
   return 0xFF000000u | (r << 19) | ((r >> 2) << 16) | (g << 10) | ((g >> 4) << 8) | (b << 3) | (b >> 2);
 }
 
-// Plain arithmetic in fixed runs, which the compiler turns into vector code,
-// cheaper than looking every pixel up in a 256 KB table.
-constexpr int kWidenRun = 16;
+// Vector arithmetic, cheaper than looking every pixel up in a 256 KB table.
+using Pixels8 = uint16_t __attribute__((vector_size(16)));
+constexpr int kWidenRun = 8;
 
 // Where each screen pixel of a span of `span` pixels samples a frame span of
 // `frameSpan` pixels prescaled by `factor` and filtered.
@@ -75,10 +75,11 @@ constexpr size_t kBlendsAt = kScreenWidth + kPixelsPerVector;
 // One frame row scaled across the viewport.
 void ScaleRowAcross(FilteredScale& scale, const uint16_t* source, uint32_t* target) {
   uint32_t* across = scale.across.data();
+  const uint16_t* weights = scale.blendWeights.data();
   WidenRow(source, across, kScreenWidth);
   for (size_t x = 0; x < size_t{kScreenWidth}; x += kPixelsPerVector) {
     Lanes16 weight;
-    std::memcpy(&weight, &scale.blendWeights[4 * x], sizeof weight);
+    std::memcpy(&weight, weights + 4 * x, sizeof weight);
     BlendFour(across + x, across + x + 1, weight, across + kBlendsAt + x);
   }
   for (size_t x = 0; x < scale.columnPixel.size(); ++x) target[x] = across[scale.columnPixel[x]];
@@ -112,8 +113,22 @@ int PrescaleFor(const FrameViewport& viewport) {
 
 void WidenRow(const uint16_t* source, uint32_t* target, int width) {
   int x = 0;
-  for (; x + kWidenRun <= width; x += kWidenRun)
-    for (int i = 0; i < kWidenRun; ++i) target[x + i] = WidenPixel(source[x + i]);
+  // Eight pixels at a time in 16-bit lanes: a channel's top bits repeated
+  // below it is the channel times 33 (or 65) shifted down, and each pixel is
+  // then two lanes, green and blue below, opacity and red above.
+  for (; x + kWidenRun <= width; x += kWidenRun) {
+    Pixels8 pixels;
+    std::memcpy(&pixels, source + x, sizeof pixels);
+    const Pixels8 red = ((pixels >> 11) * 33) >> 2;
+    const Pixels8 green = (((pixels >> 5) & 63) * 65) >> 4;
+    const Pixels8 blue = ((pixels & 31) * 33) >> 2;
+    const Pixels8 low = (green << 8) | blue;
+    const Pixels8 high = red | 0xFF00;
+    const Pixels8 first = __builtin_shufflevector(low, high, 0, 8, 1, 9, 2, 10, 3, 11);
+    const Pixels8 second = __builtin_shufflevector(low, high, 4, 12, 5, 13, 6, 14, 7, 15);
+    std::memcpy(target + x, &first, sizeof first);
+    std::memcpy(target + x + 4, &second, sizeof second);
+  }
   for (; x < width; ++x) target[x] = WidenPixel(source[x]);
 }
 

@@ -265,8 +265,15 @@ void Run(const Build& build, const Desktop& desktop, int loadedFrames) {
   real.Xdotool({"key", "Escape"});
   if (!real.WaitForExit(milliseconds(10000))) std::printf("  %-7s did not end on Escape\n", build.name.c_str());
   const Trace traced{ReadNumbers(trace), ReadNumbers(heap)};
-  if (!traced.times.empty()) {
-    const double beyond = static_cast<double>(traced.times.front() - started) / 1e6 - kStartUpPausesMs;
+  // The menu's first frame: the first that the next follows within a few
+  // frame times (a renderer may show one black frame when the display opens,
+  // before the pauses end).
+  size_t first = 0;
+  while (first + 1 < traced.times.size() &&
+         static_cast<double>(traced.times[first + 1] - traced.times[first]) / 1e6 > 3 * kFrameMs)
+    ++first;
+  if (first + 1 < traced.times.size()) {
+    const double beyond = static_cast<double>(traced.times[first] - started) / 1e6 - kStartUpPausesMs;
     std::printf("  %-7s start-up to the first frame beyond its %.0f s of pauses: %.0f ms (goal under %.0f ms)%s\n",
                 build.name.c_str(), kStartUpPausesMs / 1000, beyond, kStartUpGoalMs,
                 beyond < kStartUpGoalMs ? "" : "  MISSED");
