@@ -281,7 +281,9 @@ HRESULT DirectSoundCreate(SoundDevice** created) {
 }
 
 HRESULT SetCooperativeLevel(SoundDevice* target, Window* window, uint32_t /*level*/) {
-  return target != nullptr && target->open && window != nullptr ? kOk : kFail;
+  if (target == nullptr || !target->open || window == nullptr) return kFail;
+  const AudioBackend* backend = audioBackend;
+  return backend == nullptr || backend->cooperate == nullptr || backend->cooperate() ? kOk : kFail;
 }
 
 HRESULT CreateSoundBuffer(SoundDevice* target, const SoundBufferDesc* desc, SoundBuffer** buffer) {

@@ -137,6 +137,9 @@ struct AudioBackend {
   // When given, each buffer plays on a voice of its own (AudioVoices) and
   // nothing is mixed or pulled. May be null.
   const AudioVoices* voices = nullptr;
+  // SetCooperativeLevel, on an open output: gives it to the game's window;
+  // false when the system refuses. May be null: nothing to ask for.
+  bool (*cooperate)() = nullptr;
 };
 // Kept by pointer; the host's record lives as long as the process. Until a
 // host is given, DirectSoundCreate fails as with no output.

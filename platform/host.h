@@ -110,6 +110,9 @@ enum class WindowEvent {
   DisplayLost,  // the system took the frames' memory (a reset render device)
 };
 void TakeWindowEvent(WindowEvent event);
+// The system's quit message reached the game's thread: the main loop ends
+// with exitCode as the process's status, after the messages before it.
+void TakeQuitMessage(uint32_t exitCode);
 
 // --- A gamepad (inside HostPollEvents) ---
 

@@ -11,6 +11,7 @@
 #include "app/main_loop.h"
 #include "core/game_state.h"
 #include "platform/headless/headless.h"
+#include "platform/host.h"
 #include "sound/sound.h"
 
 namespace {
@@ -207,13 +208,26 @@ TEST_F(SoundTest, WithoutADeviceFilesAreStillCheckedButNothingLoadsOrPlays) {
   EXPECT_TRUE(HeadlessPlays().empty());
 }
 
+// Refused with no window to belong to, or by the system itself (a host whose
+// device opens in one step and takes the window in another, as DirectSound's
+// does): the box names that step, not the device's creation.
 TEST_F(SoundTest, RefusedCooperativeLevelIsReportedAndTheDeviceStillServes) {
-  game.mainWindow = nullptr;  // no window for the device to belong to
-  InitDirectSound();
-  EXPECT_EQ(HeadlessMessageBoxes(), std::vector<std::string>{"Error: InitDirectSound SetCooperativeLevel"});
-  ASSERT_NE(game.directSound, nullptr);
-  Load(EffectSlot::Brick1, "cooperative", Wave({Chunk("fmt ", Pcm16()), Chunk("data", kSamples)}));
-  EXPECT_NE(game.effectBuffers[1], nullptr);
+  AudioBackend refusing = *HostAudio();
+  refusing.cooperate = [] { return false; };
+  for (bool byTheSystem : {false, true}) {
+    SCOPED_TRACE(byTheSystem ? "refused by the system" : "no window");
+    StartFresh();
+    Window* window = game.mainWindow;
+    if (byTheSystem) UseAudioBackend(&refusing);
+    else game.mainWindow = nullptr;
+    InitDirectSound();
+    game.mainWindow = window;
+    EXPECT_EQ(HeadlessMessageBoxes(), std::vector<std::string>{"Error: InitDirectSound SetCooperativeLevel"});
+    ASSERT_NE(game.directSound, nullptr);
+    Load(EffectSlot::Brick1, "cooperative", Wave({Chunk("fmt ", Pcm16()), Chunk("data", kSamples)}));
+    EXPECT_NE(game.effectBuffers[1], nullptr);
+    UseAudioBackend(HostAudio());
+  }
 }
 
 class PlayEffectTest : public SoundTest {

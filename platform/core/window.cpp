@@ -73,6 +73,8 @@ void OrdinaryWindowSize(int roomWidth, int roomHeight, int* width, int* height) 
   *height = h;
 }
 
+void TakeQuitMessage(uint32_t exitCode) { QueueMessage(WM_QUIT, exitCode, 0); }
+
 void TakeWindowEvent(WindowEvent event) {
   switch (event) {
     case WindowEvent::CloseAsked: QueueMessage(WM_DESTROY, 0, 0); break;

@@ -38,13 +38,13 @@ bool OpenDirectSoundDevice() {
     device = nullptr;
     return false;
   }
-  HWND window = GameWin32Window() != nullptr ? GameWin32Window() : GetDesktopWindow();
-  if (device->SetCooperativeLevel(window, DSSCL_NORMAL) != DS_OK) {
-    device->Release();
-    device = nullptr;
-    return false;
-  }
   return true;
+}
+
+bool CooperateWithDirectSound() {
+  if (device == nullptr) return false;
+  HWND window = GameWin32Window() != nullptr ? GameWin32Window() : GetDesktopWindow();
+  return device->SetCooperativeLevel(window, DSSCL_NORMAL) == DS_OK;
 }
 
 void* MakeDirectSoundBuffer(const Win32SoundFormat& format, uint32_t bytes) {

@@ -16,6 +16,9 @@ constexpr int32_t kPollLeadMs = 2;
 // Set by the present when DirectDraw could not have the surfaces back; the
 // core hears of it at the next poll.
 bool displayLost = false;
+// Set by Alt+Enter: the window moved under a pointer that did not, and the
+// game hears where it is once a frame shows where the frame now lies.
+bool pointerToFind = false;
 
 // Where the frame goes in the client area: in an ordinary window scaled into
 // it; in the exclusive mode unscaled at the screen's corner, wherever the
@@ -52,6 +55,10 @@ void PresentWin32Frame(const uint16_t* pixels, int width, int height, int pitchP
   const FrameViewport frame = FrameInWindow();
   if (!PresentDirectDrawFrame(pixels, pitchPixels, ViewportOf(frame))) displayLost = true;
   else TakeFrameShownAt(frame);  // PointerOnThePicture
+  if (pointerToFind && !displayLost) {
+    pointerToFind = false;
+    QueueWin32PointerWhereItIs();
+  }
 }
 
 void CloseWin32Display() { CloseDirectDrawScreen(); }
@@ -81,7 +88,8 @@ void* MakeWin32Voice(const WaveFormat& format, uint32_t bytes) {
 
 constexpr AudioVoices kWin32Voices = {MakeWin32Voice, FillDirectSoundBuffer, PlayDirectSoundBuffer,
                                       ReleaseDirectSoundBuffer};
-constexpr AudioBackend kWin32Audio = {OpenWin32Audio, CloseDirectSoundDevice, nullptr, &kWin32Voices};
+constexpr AudioBackend kWin32Audio = {OpenWin32Audio, CloseDirectSoundDevice, nullptr, &kWin32Voices,
+                                      CooperateWithDirectSound};
 
 void HandOn(const Win32Event& event) {
   switch (event.kind) {
@@ -97,6 +105,7 @@ void HandOn(const Win32Event& event) {
     case Win32EventKind::FocusLost: TakeWindowEvent(WindowEvent::FocusLost); break;
     case Win32EventKind::FocusGained: TakeWindowEvent(WindowEvent::FocusGained); break;
     case Win32EventKind::KeyboardLost: TakeKeyboardLost(); break;
+    case Win32EventKind::QuitPosted: TakeQuitMessage(event.exitCode); break;
   }
 }
 
@@ -117,7 +126,10 @@ void HostWindowSize(int* width, int* height) {
 }
 
 bool HostWindowMinimised() { return IsWin32WindowMinimised(); }
-void HostSwitchWindowMode() { SwitchDirectDrawMode(); }
+void HostSwitchWindowMode() {
+  SwitchDirectDrawMode();
+  pointerToFind = true;
+}
 bool HostWarpPointer(int windowX, int windowY) { return PlaceWin32Pointer(windowX, windowY); }
 
 void HostPollEvents() {

@@ -31,6 +31,7 @@ enum class Win32EventKind : uint8_t {
   FocusLost,  // another program has the keyboard
   FocusGained,
   KeyboardLost,  // another window (a box, another program) has the keyboard
+  QuitPosted,    // the quit message; exitCode: its wParam
 };
 
 struct Win32Event {
@@ -41,6 +42,7 @@ struct Win32Event {
   bool repeat = false;
   bool shift = false;
   bool alt = false;
+  uint32_t exitCode = 0;
 };
 
 // Start-up: the class and the one top-most borderless window covering the
@@ -68,6 +70,8 @@ void GetWin32OrdinaryRoom(int32_t* width, int32_t* height);
 void GetWin32ClientOrigin(int32_t* x, int32_t* y);
 // The answer of ShowCursor: the display count.
 int ShowWin32Pointer(bool show);
+// Queues a motion to wherever the system pointer is now, in client pixels.
+void QueueWin32PointerWhereItIs();
 // Moves the system pointer to a point of the client area; true when it moved,
 // so that a motion to that point will be reported.
 bool PlaceWin32Pointer(int32_t clientX, int32_t clientY);
@@ -127,9 +131,11 @@ struct Win32SoundFormat {
   uint16_t bitsPerSample = 0;
 };
 
-// The default DirectSound device at the normal cooperative level for the
-// game's window; false when there is none.
+// The default DirectSound device; false when there is none.
 bool OpenDirectSoundDevice();
+// The normal cooperative level for the game's window, asked for as a step of
+// its own; false when refused.
+bool CooperateWithDirectSound();
 // A secondary buffer of `bytes` bytes in `format`, silent; null when the
 // device refuses it.
 void* MakeDirectSoundBuffer(const Win32SoundFormat& format, uint32_t bytes);

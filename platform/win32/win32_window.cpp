@@ -178,7 +178,10 @@ bool TakeWin32Event(Win32Event* event) {
     MSG message;
     while (state.count == 0 && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
       if (message.message == WM_QUIT) {
-        QueueKind(Win32EventKind::CloseAsked);
+        Win32Event quit;
+        quit.kind = Win32EventKind::QuitPosted;
+        quit.exitCode = static_cast<uint32_t>(message.wParam);
+        QueueWin32Event(quit);
         break;
       }
       DispatchMessageA(&message);
@@ -219,6 +222,16 @@ void GetWin32ClientOrigin(int32_t* x, int32_t* y) {
   if (state.window != nullptr) ClientToScreen(state.window, &origin);
   *x = origin.x;
   *y = origin.y;
+}
+
+void QueueWin32PointerWhereItIs() {
+  POINT point;
+  if (state.window == nullptr || !GetCursorPos(&point) || !ScreenToClient(state.window, &point)) return;
+  Win32Event event;
+  event.kind = Win32EventKind::PointerMoved;
+  event.x = point.x;
+  event.y = point.y;
+  QueueWin32Event(event);
 }
 
 int ShowWin32Pointer(bool show) { return ShowCursor(show ? TRUE : FALSE); }

@@ -31,6 +31,7 @@ namespace {
 const std::string kWindowsGame = ZORPA_WINDOWS_BUILD "/zorpa.exe";
 const std::string kWindowsGame64 = ZORPA_WINDOWS64_BUILD "/zorpa.exe";
 const std::string kSwitchAway = ZORPA_WINDOWS_BUILD "/tests/switch_away.exe";
+const std::string kPostQuit = ZORPA_WINDOWS_BUILD "/tests/post_quit.exe";
 const std::string kVoicesProbe = ZORPA_WINDOWS_BUILD "/tests/voices_probe.exe";
 const std::string kZip = ZORPA_WINDOWS_BUILD "/zorpa-1.0-win32.zip";
 const std::string kSetup = ZORPA_WINDOWS_BUILD "/zorpa-1.0-setup.exe";
@@ -314,6 +315,13 @@ TEST_F(RealWine, GameIconOnTheWindowReachesTheDesktop) {
   EXPECT_TRUE(ExitsWith(0));
 }
 
+// The quit message ends the game with its parameter as the exit status.
+TEST_F(RealWine, QuitMessageEndsTheGameWithItsParameterAsTheStatus) {
+  StartAndWaitForMenu();
+  ASSERT_TRUE(RunWine({kPostQuit, "7"}));
+  EXPECT_TRUE(ExitsWith(7));
+}
+
 TEST_F(RealWine, MissingLevelMapShowsItsBoxAndReturnEndsTheGame) {
   fs::remove(fs::path(real.folder()) / "maps" / "1.map");
   ASSERT_TRUE(real.StartCommand({"wine", "zorpa.exe"}, Environment(), real.folder()));
@@ -374,6 +382,35 @@ TEST_F(RealWineLargeDesktop, AltEnterWindowShowsTheFrameScaledAndBack) {
   ASSERT_TRUE(altEnter());
   EXPECT_TRUE(WaitFor([&] { return GameWindow().rfind("640x480+0+0", 0) == 0; }, 20s)) << GameWindow();
   EXPECT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return ShowsMenu(s); }, 20s));
+  ASSERT_TRUE(Press("Escape"));
+  EXPECT_TRUE(real.WaitForExit(20s));
+}
+
+// Back from the ordinary window to the exclusive mode, the game's pointer is
+// drawn where the system pointer is, without waiting for the mouse to move.
+TEST_F(RealWineLargeDesktop, AltEnterBackDrawsThePointerWhereTheMouseIs) {
+  const std::string desktop = "/desktop=zorpa," + std::to_string(kWidth) + "x" + std::to_string(kHeight);
+  ASSERT_TRUE(real.StartCommand({"wine", "explorer", desktop, "zorpa.exe"}, Environment(), real.folder()));
+  ASSERT_TRUE(WaitFor([&] { return GameWindow().rfind("640x480+0+0", 0) == 0; }, 30s)) << GameWindow();
+  ASSERT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return ShowsMenu(s); }, 30s)) << "no menu";
+  auto altEnter = [&] { return real.Xdotool({"keydown", "alt"}) && Press("Return") && real.Xdotool({"keyup", "alt"}); };
+  ASSERT_TRUE(altEnter());
+  ASSERT_TRUE(WaitFor([&] { return std::atoi(GameWindow().c_str()) > 2 * 640; }, 20s)) << GameWindow();
+  // The mouse moves in the window, to a point inside the 640 x 480 the
+  // exclusive mode will cover, and then rests.
+  const std::string window = GameWindow();
+  const size_t plus = window.find('+');
+  const int left = std::atoi(window.c_str() + plus + 1);
+  const int top = std::atoi(window.c_str() + window.find('+', plus + 1) + 1);
+  const int x = left + 300, y = top + 200;
+  ASSERT_LT(x, 600);
+  ASSERT_LT(y, 420);
+  ASSERT_TRUE(real.Xdotool({"mousemove", std::to_string(x), std::to_string(y)}));
+  ASSERT_TRUE(altEnter());
+  ASSERT_TRUE(WaitFor([&] { return GameWindow().rfind("640x480+0+0", 0) == 0; }, 20s)) << GameWindow();
+  Picture pointer{Gfx("curs.bmp"), 18, 32};
+  EXPECT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return Shows(s, pointer, x, y, true); }, 10s))
+      << "the pointer is not drawn where the mouse is";
   ASSERT_TRUE(Press("Escape"));
   EXPECT_TRUE(real.WaitForExit(20s));
 }
