@@ -64,7 +64,7 @@ sanitizer-build:
 	@cmake --build $(BUILD)-asan -j $(JOBS)
 test-sanitizers: sanitizer-build
 	@cd $(BUILD)-asan && export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-	  LSAN_OPTIONS=print_suppressions=0:suppressions=$(CURDIR)/tests/lsan.supp && $(call ctest_stage,-E '^Real',sanitizers)
+	  LSAN_OPTIONS=print_suppressions=0:suppressions=$(CURDIR)/tests/lsan.supp && $(call ctest_stage,-E '(^|/)Real',sanitizers)
 
 test-web: web-test
 

@@ -153,9 +153,31 @@ class RealWineOn : public ::testing::Test {
         },
         30s);
   }
-  bool ExitsWith(int expected) {
+  // Return for the game's "Error" box until it is gone: the box is in the
+  // window tree before Wine gives it the keyboard, and under load a key sent
+  // in between goes to the window behind it.
+  bool DismissErrorBox() {
+    std::string windows;
+    for (auto deadline = std::chrono::steady_clock::now() + 30s; std::chrono::steady_clock::now() < deadline;) {
+      if (!Press("Return")) return false;
+      if (WaitFor(
+              [&] {
+                windows = real.Query({"xwininfo", "-root", "-tree"});
+                return windows.find("\"Error\"") == std::string::npos;
+              },
+              2s))
+        return true;
+    }
+    return false;
+  }
+  ::testing::AssertionResult ExitsWith(int expected) {
     int status = -1;
-    return real.WaitForExit(20s, &status) && WIFEXITED(status) && WEXITSTATUS(status) == expected;
+    if (!real.WaitForExit(20s, &status)) return ::testing::AssertionFailure() << "the game had not ended 20 s on";
+    if (!WIFEXITED(status)) return ::testing::AssertionFailure() << "the game ended by signal " << WTERMSIG(status);
+    if (WEXITSTATUS(status) != expected)
+      return ::testing::AssertionFailure()
+             << "the game ended with status " << WEXITSTATUS(status) << ", not " << expected;
+    return ::testing::AssertionSuccess();
   }
 
   std::string Gfx(const char* name) { return real.folder() + "/gfx/" + name; }
@@ -327,7 +349,7 @@ TEST_F(RealWine, MissingLevelMapShowsItsBoxAndReturnEndsTheGame) {
   ASSERT_TRUE(real.StartCommand({"wine", "zorpa.exe"}, Environment(), real.folder()));
   std::string windows;
   ASSERT_TRUE(WaitForErrorBox(&windows)) << windows;
-  ASSERT_TRUE(Press("Return"));
+  ASSERT_TRUE(DismissErrorBox()) << "the box stayed up";
   EXPECT_TRUE(ExitsWith(0));
 }
 
@@ -355,7 +377,7 @@ TEST_F(RealWine, StartsBesideTheExecutableOrOneBoxSaysWhereItLooked) {
   ASSERT_TRUE(real.StartCommand({"wine", (lonely / "zorpa.exe").string()}, Environment(), elsewhere.string()));
   std::string windows;
   ASSERT_TRUE(WaitForErrorBox(&windows)) << windows;
-  ASSERT_TRUE(Press("Return"));
+  ASSERT_TRUE(DismissErrorBox()) << "the box stayed up";
   EXPECT_TRUE(ExitsWith(1));
 }
 
@@ -465,7 +487,7 @@ TEST_F(RealWine, NoSoundDeviceShowsItsBoxAndTheGamePlaysOnSilent) {
   ASSERT_TRUE(real.StartCommand({"wine", "zorpa.exe"}, Environment(), real.folder()));
   std::string windows;
   ASSERT_TRUE(WaitForErrorBox(&windows)) << windows;
-  ASSERT_TRUE(Press("Return"));
+  ASSERT_TRUE(DismissErrorBox()) << "the box stayed up";
   ASSERT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return ShowsMenu(s); }, 30s)) << "no menu after the box";
   ASSERT_TRUE(Press("Escape"));
   EXPECT_TRUE(ExitsWith(0));
@@ -796,7 +818,7 @@ class RealWineHostCases : public RealWineOn, public ::testing::WithParamInterfac
     Screenshot shot;
     ASSERT_TRUE(real.Shoot(&shot));
     EXPECT_FALSE(ShowsMenu(shot)) << "the game went on behind its box";
-    ASSERT_TRUE(Press("Return"));
+    ASSERT_TRUE(DismissErrorBox()) << "the box stayed up";
     ASSERT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return ShowsMenu(s); }, 30s)) << "no menu after the box";
     ASSERT_TRUE(Press("Escape"));
     EXPECT_TRUE(ExitsWith(0));
