@@ -1,7 +1,7 @@
 #!/bin/sh
 # Each skipped test of a ctest run, with the reason it gave, read from the
 # run's JUnit file (ctest --output-junit): ctest itself shows a test's output
-# only when it fails.
+# only when it fails. The skipped subtests of a node:test file count too.
 #   skip_reasons.sh JUNIT_FILE
 [ -f "$1" ] || exit 0
 awk '
@@ -19,6 +19,12 @@ awk '
   output {
     done = sub(/<\/system-out>.*/, "")
     line = text($0)
+    # A node:test file is one ctest test: its subtests skip in its TAP output.
+    if (line ~ /^ *ok [0-9]+ - .* # SKIP/) {
+      subtest = line; sub(/^ *ok [0-9]+ - /, "", subtest)
+      why = subtest; sub(/.* # SKIP */, "", why); sub(/ # SKIP.*/, "", subtest)
+      lines[++count] = "  " text(name) ": " subtest ": " (why == "" ? "(it gave no reason)" : why)
+    }
     # GoogleTest puts the reason between "file:line: Skipped" and its
     # [  SKIPPED ] line; a script that exits 77 says it as its last line.
     if (line ~ /: Skipped$/) { gtest = 1; reason = "" }
