@@ -42,20 +42,20 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>
   return pid;
 }
 
-// A probe (xdotool, xprop, import) that has not finished by then is stuck, not
-// slow: it is killed and counts as failed, so the caller's own deadline and
-// retries decide the test instead of a hang.
-constexpr auto kProbeDeadline = std::chrono::seconds(20);
-
-// Runs a command to its end and gives its standard output.
-bool Capture(const std::vector<std::string>& argv, const std::vector<std::string>& environment, std::string* out) {
+// Runs a command to its end and gives its standard output. One that has not
+// ended by the deadline is stuck, not slow: it is killed, says so and counts
+// as failed, so the caller's own deadline and retries decide the test instead
+// of a hang. Its output can close before it ends (handed to a program that
+// closed it), so the deadline holds for its end too.
+bool Capture(const std::vector<std::string>& argv, const std::vector<std::string>& environment, std::string* out,
+             std::chrono::milliseconds deadline) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return false;
   pid_t pid = Spawn(argv, environment, "", fds[1]);
   close(fds[1]);
   std::string text;
   char buffer[65536];
-  auto end = Clock::now() + kProbeDeadline;
+  const auto end = Clock::now() + deadline;
   bool stuck = false;
   for (;;) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
@@ -72,10 +72,21 @@ bool Capture(const std::vector<std::string>& argv, const std::vector<std::string
     }
   }
   close(fds[0]);
-  if (stuck) kill(pid, SIGKILL);
   int status = 0;
-  waitpid(pid, &status, 0);
-  if (stuck) return false;
+  for (pid_t done = 0; !stuck && done != pid;) {
+    done = waitpid(pid, &status, WNOHANG);
+    if (done < 0 && errno != EINTR) break;
+    if (done == 0 && Clock::now() >= end) stuck = true;
+    if (done == 0 && !stuck) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (stuck) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    std::printf("%s had not ended after %lld ms and was killed\n", argv[0].c_str(),
+                static_cast<long long>(deadline.count()));
+    std::fflush(stdout);
+    return false;
+  }
   if (out != nullptr) *out = text;
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
@@ -150,25 +161,26 @@ bool RealGame::StartWindowManager(std::chrono::milliseconds deadline) {
   return false;
 }
 
-bool RealGame::RunOnDisplay(const std::vector<std::string>& argv, std::string* output) {
-  return Capture(argv, {"DISPLAY=:" + std::to_string(display_)}, output);
+bool RealGame::RunOnDisplay(const std::vector<std::string>& argv, std::string* output,
+                            std::chrono::milliseconds deadline) {
+  return Capture(argv, {"DISPLAY=:" + std::to_string(display_)}, output, deadline);
 }
 
 bool RealGame::Xdotool(const std::vector<std::string>& arguments) {
   std::vector<std::string> argv = {"xdotool"};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
-  return Capture(argv, {"DISPLAY=:" + std::to_string(display_)}, nullptr);
+  return Capture(argv, {"DISPLAY=:" + std::to_string(display_)}, nullptr, kProbeDeadline);
 }
 
 bool RealGame::CloseWindow() {
-  return Capture({ZORPA_CLOSE_WINDOW, "zorpa 1.0"}, {"DISPLAY=:" + std::to_string(display_)}, nullptr);
+  return Capture({ZORPA_CLOSE_WINDOW, "zorpa 1.0"}, {"DISPLAY=:" + std::to_string(display_)}, nullptr, kProbeDeadline);
 }
 
 std::string RealGame::WindowNames() { return Query({"xwininfo", "-root", "-children"}); }
 
 std::string RealGame::Query(const std::vector<std::string>& argv) {
   std::string out;
-  Capture(argv, {"DISPLAY=:" + std::to_string(display_)}, &out);
+  Capture(argv, {"DISPLAY=:" + std::to_string(display_)}, &out, kProbeDeadline);
   return out;
 }
 
@@ -211,7 +223,8 @@ bool RealGame::WaitForWindow(std::chrono::milliseconds deadline) {
 
 bool RealGame::Shoot(Screenshot* shot) {
   std::string out;
-  if (!Capture({"import", "-window", "root", "-depth", "8", "rgb:-"}, {"DISPLAY=:" + std::to_string(display_)}, &out))
+  if (!Capture({"import", "-window", "root", "-depth", "8", "rgb:-"}, {"DISPLAY=:" + std::to_string(display_)}, &out,
+               kProbeDeadline))
     return false;
   if (out.size() != static_cast<size_t>(width_) * height_ * 3) return false;
   shot->width = width_;

@@ -51,8 +51,12 @@ class RealGame {
                      Screenshot* last = nullptr);
   bool WaitForExit(std::chrono::milliseconds deadline, int* status = nullptr);
   bool Running();
-  // Any command on this display, to its end; true when it succeeds.
-  bool RunOnDisplay(const std::vector<std::string>& argv, std::string* output);
+  // A probe (xdotool, xprop, import) not done by then is stuck, not slow.
+  static constexpr std::chrono::milliseconds kProbeDeadline = std::chrono::seconds(20);
+  // Any command on this display, to its end; true when it succeeds. One still
+  // running at the deadline is killed and counts as failed.
+  bool RunOnDisplay(const std::vector<std::string>& argv, std::string* output,
+                    std::chrono::milliseconds deadline = kProbeDeadline);
   // xdotool with the given arguments on this display; true on success.
   bool Xdotool(const std::vector<std::string>& arguments);
   bool Shoot(Screenshot* shot);

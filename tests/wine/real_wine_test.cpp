@@ -84,13 +84,15 @@ class RealWineOn : public ::testing::Test {
     return {"WINEPREFIX=" + prefix_.string(), "HOME=" + home_.string(), "WINEDEBUG=-all",
             "WINEDLLOVERRIDES=mscoree,mshtml,winemenubuilder.exe="};
   }
-  // A Windows program on the game's display, to its end.
+  // A Windows program on the game's display, to its end: an installer under
+  // Wine on a busy machine takes far longer than a probe.
+  static constexpr auto kProgramDeadline = std::chrono::seconds(120);
   bool RunWine(const std::vector<std::string>& argv) {
     std::vector<std::string> command = {"env"};
     for (const std::string& e : Environment()) command.push_back(e);
     command.push_back("wine");
     command.insert(command.end(), argv.begin(), argv.end());
-    return real.RunOnDisplay(command, nullptr);
+    return real.RunOnDisplay(command, nullptr, kProgramDeadline);
   }
   // A Windows program's exit status, as Wine gives it; -1 when none came.
   int WineStatus(const std::vector<std::string>& argv) {
@@ -99,7 +101,7 @@ class RealWineOn : public ::testing::Test {
     command.push_back("wine");
     command.insert(command.end(), argv.begin(), argv.end());
     std::string output;
-    real.RunOnDisplay(command, &output);
+    real.RunOnDisplay(command, &output, kProgramDeadline);
     const size_t at = output.rfind("status ");
     return at == std::string::npos ? -1 : std::atoi(output.c_str() + at + 7);
   }
