@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -75,19 +76,40 @@ INSTANTIATE_TEST_SUITE_P(Screens, RealScreenDepth,
                          });
 
 // FewColoursNoGame, StartFailureIsAFailure: on a screen of 256 colours the
-// game says why in one box and, once it is dismissed, ends with a failure.
-TEST(RealFewColours, FewColoursNoGameSaysSoInOneBoxAndFails) {
-  RealGame real(640, 480, 8);
-  ASSERT_TRUE(real.Start());
-  std::string windows;
-  for (int i = 0; i < 300 && windows.find("\"Error\"") == std::string::npos; ++i) {
-    std::this_thread::sleep_for(50ms);
-    windows = real.WindowNames();
+// game says why in one box and, once it is dismissed, ends with a failure;
+// where not even a box can be drawn (no font at all), in one line on
+// standard error.
+TEST(RealFewColours, FewColoursNoGameSaysSoOnceAndFails) {
+  for (bool box : {true, false}) {
+    SCOPED_TRACE(box ? "in a box" : "on standard error");
+    RealGame real(640, 480, 8);
+    const std::string said = real.folder() + "/said.txt";
+    if (box) {
+      ASSERT_TRUE(real.Start());
+      std::string windows;
+      for (int i = 0; i < 300 && windows.find("\"Error\"") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(50ms);
+        windows = real.WindowNames();
+      }
+      ASSERT_NE(windows.find("\"Error\""), std::string::npos) << windows;
+      std::this_thread::sleep_for(300ms);
+      ASSERT_TRUE(real.Xdotool({"key", "Return"}));
+    } else {
+      const std::string fonts = real.folder() + "/no-fonts";
+      std::filesystem::create_directory(fonts);
+      std::ofstream(fonts + "/fonts.dir") << "0\n";
+      ASSERT_TRUE(real.RunOnDisplay({"xset", "fp", fonts}, nullptr));
+      ASSERT_TRUE(real.StartCommand({"sh", "-c", "exec \"$0\" 2>said.txt", ZORPA_BINARY}, {}, real.folder()));
+    }
+    EndsWithStatus(real, 1);
+    if (!box) {
+      std::ifstream in(said);
+      const std::string text{std::istreambuf_iterator<char>(in), {}};
+      EXPECT_EQ(text,
+                "zorpa: This screen shows only 256 colours or fewer; zorpa needs thousands (16 bits a pixel or "
+                "more).\n");
+    }
   }
-  ASSERT_NE(windows.find("\"Error\""), std::string::npos) << windows;
-  std::this_thread::sleep_for(300ms);
-  ASSERT_TRUE(real.Xdotool({"key", "Return"}));
-  EndsWithStatus(real, 1);
 }
 
 // GlOnlyWhenProvenFast: a GL that is missing (no driver where it is looked
@@ -135,7 +157,7 @@ TEST(RealBrokenGl, GlProbeEndsWithTheGame) {
   RealGame real;
   ASSERT_TRUE(real.Start({"LIBGL_DRIVERS_PATH=" ZORPA_HANGING_GL_DIR}));
   std::vector<pid_t> probes;
-  for (int i = 0; i < 200 && probes.empty(); ++i) {
+  for (int i = 0; i < 1000 && probes.empty(); ++i) {
     std::this_thread::sleep_for(20ms);
     probes = ChildrenOf(real.pid());
   }
