@@ -39,8 +39,8 @@ run: configure
 # cannot be installed (no root), that stage says so and is left out. A stage
 # is a target test-NAME below and its name in TEST_STAGES; each can be run
 # alone (make test-sanitizers). Once the plain stage is done, the sanitizer
-# and web trees build in the background, at half of JOBS each, beside the
-# Windows stage, which mostly waits on Wine.
+# and then the web tree build in the background beside the Windows stage,
+# which mostly waits on Wine.
 TEST_STAGES = plain windows sanitizers web
 test: deps
 	@MAKE="$(MAKE)" BUILD="$(BUILD)" JOBS="$(JOBS)" sh tests/run_stages.sh $(TEST_STAGES)

@@ -2,8 +2,8 @@
 # make test: runs each stage (make test-STAGE) even when one before it failed,
 # then gives one line per stage (passed, failed or left out and why, and its
 # time) and the totals, and ends non-zero if any stage failed. Once the first
-# stage is done, the later stages' own trees build in the background (at half
-# of JOBS each), beside the stages before them.
+# stage is done, the later stages' own trees build in the background, one
+# after another, beside the stages before them.
 #   run_stages.sh STAGE...   (MAKE, BUILD and JOBS come from the Makefile)
 set -u
 : "${MAKE:=make}" "${BUILD:=build}" "${JOBS:=$(nproc)}"
@@ -12,7 +12,7 @@ rm -rf "$logs"
 mkdir -p "$logs"
 background=""
 stop() {
-  for build in $background; do kill "$build" 2>/dev/null; done
+  [ -n "$background" ] && kill "$background" 2>/dev/null
   exit 130
 }
 trap stop INT TERM
@@ -54,17 +54,33 @@ early_build() {
   esac
 }
 
+# One after another, so that at most one of them builds beside a stage's own
+# build; each at the full JOBS, since the stages beside them mostly wait.
 start_early_builds() {
+  targets=""
   for later in "$@"; do
     target=$(early_build "$later")
     [ -n "$target" ] || continue
     set_=$(needs "$later")
     if [ -n "$set_" ] && ! sh tools/install-deps.sh "$set_" >/dev/null 2>&1; then continue; fi
-    clock >"$logs/$later.build.begun"
-    $MAKE "$target" JOBS=$(((JOBS + 1) / 2)) >"$logs/$later.build.log" 2>&1 &
-    echo $! >"$logs/$later.build.pid"
-    background="$background $!"
+    targets="$targets $later:$target"
   done
+  [ -n "$targets" ] || return
+  for entry in $targets; do : >"$logs/${entry%%:*}.build.log"; done
+  (
+    for entry in $targets; do
+      later=${entry%%:*}
+      clock >"$logs/$later.build.begun"
+      $MAKE "${entry#*:}" >"$logs/$later.build.log" 2>&1
+      clock >"$logs/$later.build.ended"
+    done
+  ) &
+  background=$!
+}
+
+# Until the stage's tree is built (or the builds were stopped).
+wait_for_early_build() {
+  while [ ! -f "$logs/$1.build.ended" ] && kill -0 "$background" 2>/dev/null; do sleep 1; done
 }
 
 run_stage() {
@@ -80,13 +96,14 @@ run_stage() {
   fi
   begun=$(clock)
   early=""
-  if [ -f "$logs/$stage.build.pid" ]; then
+  if [ -f "$logs/$stage.build.log" ]; then
     echo "(its tree was built beside the stages before it:)"
-    wait "$(cat "$logs/$stage.build.pid")"
+    wait_for_early_build "$stage"
     cat "$logs/$stage.build.log"
-    # The log was last written as the build ended.
-    early=" (its tree built beside the stages before it in \
-$(span $(($(stat -c %Y "$logs/$stage.build.log") - $(cat "$logs/$stage.build.begun")))))"
+    if [ -f "$logs/$stage.build.ended" ]; then
+      early=" (its tree built beside the stages before it in \
+$(span $(($(cat "$logs/$stage.build.ended") - $(cat "$logs/$stage.build.begun")))))"
+    fi
   fi
   {
     $MAKE "test-$stage" 2>&1
