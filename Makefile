@@ -93,7 +93,7 @@ web-tree:
 	@cmake --build $(WEB_TREE) -j $(JOBS)
 
 web: web-configure
-	@cmake --build $(WEB_TREE) -j $(JOBS) --target zorpa
+	@cmake --build $(WEB_TREE) -j $(JOBS) --target zorpa web_worker
 	@echo "The page is in $(BUILD)/web; make web-run serves it"
 
 web-run: web

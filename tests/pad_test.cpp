@@ -9,6 +9,7 @@
 #include "platform/headless/headless.h"
 #include "platform/host.h"
 #include "platform/platform.h"
+#include "platform/win32/win32_pad_map.h"
 #include "screens_fixture.h"
 
 namespace {
@@ -98,7 +99,7 @@ TEST_F(PadCore, ButtonsAndStickHoldTheKeysOfTheirMeaning) {
   }
 }
 
-TEST_F(PadCore, LettingGoOfAClicksTheContinuePromptAfterNIsUp) {
+TEST_F(PadCore, PadButtonsMeanOneThingLettingGoOfAClicksThePromptAfterNIsUp) {
   Report(Pad(Bit(kPadA)));
   EndInputFrame();
   EndInputFrame();
@@ -189,6 +190,40 @@ TEST(PadMerge, EitherPadsButtonsAndTheFurtherStick) {
   EXPECT_EQ(merged.buttons, Bit(kPadA) | Bit(kPadStart));
   EXPECT_FLOAT_EQ(merged.stickX, -0.6f);
   EXPECT_FLOAT_EQ(merged.stickY, -0.9f);
+}
+
+// What Windows' joystick calls read of a pad, as the standard layout's buttons.
+TEST(PadOfJoystick, DriverButtonsAndTheHatAsTheStandardPad) {
+  struct Case {
+    const char* name;
+    uint32_t driverButtons;
+    uint32_t hat;
+    uint32_t buttons;
+  };
+  const Case cases[] = {
+      {"nothing held, the hat at rest", 0, 0xFFFF, 0},
+      {"1 to 4 are A, B, X, Y", 0xF, 0xFFFF, Bit(kPadA) | Bit(kPadB) | Bit(kPadX) | Bit(kPadY)},
+      {"7 and 8 are Back and Start; 5, 6, 9 and on mean nothing", 0x1F0 | 0xFFFF0000u, 0xFFFF,
+       Bit(kPadBack) | Bit(kPadStart)},
+      {"the hat up", 0, 0, Bit(kPadUp)},
+      {"the hat right", 0, 9000, Bit(kPadRight)},
+      {"the hat down and left", 0, 22500, Bit(kPadDown) | Bit(kPadLeft)},
+      {"the hat left", 0, 27000, Bit(kPadLeft)},
+      {"the hat up and left", 0, 31500, Bit(kPadUp) | Bit(kPadLeft)},
+      {"a hat reading past a whole turn", 0, 36000, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Win32JoystickReading reading;
+    reading.buttons = c.driverButtons;
+    reading.hat = c.hat;
+    reading.x = -0.75f;
+    reading.y = 0.5f;
+    const PadState pad = PadOfJoystick(reading);
+    EXPECT_EQ(pad.buttons, c.buttons);
+    EXPECT_FLOAT_EQ(pad.stickX, -0.75f);
+    EXPECT_FLOAT_EQ(pad.stickY, 0.5f);
+  }
 }
 
 }  // namespace

@@ -3,8 +3,9 @@
 // presses the game already reads. The game never learns a pad exists, so a
 // run with no pad is the same run as before.
 //
-// The core cannot know which screen is showing, so each button means one thing
-// everywhere, chosen so that no press both leaves a screen and acts on the next:
+// PadButtonsMeanOneThing: the core cannot know which screen is showing, so
+// each button means one thing everywhere, chosen so that no press both leaves
+// a screen and acts on the next:
 //   left, right (d-pad or stick)  the arrow keys, held
 //   A        N while held (the menu's new game); when let go, a click on the
 //            screens' continue prompt, and Space

@@ -1,8 +1,9 @@
 // How the parts of the SDL host meet: the window and its events
 // (sdl_window.cpp) read SDL's events and hand each to the platform core, key
-// and pointer events through sdl_input.cpp; the display (sdl_display.cpp)
-// shows the frames. The clock, the sound output, the X11 box, present and GL
-// probe and the silenced libraries sit in files of their own. Private to the
+// and pointer events through sdl_input.cpp, the pads' state once a poll
+// (sdl_pad.cpp); the display (sdl_display.cpp) shows the frames. The clock,
+// the sound output, the X11 box, present and GL probe and the silenced
+// libraries sit in files of their own. Private to the
 // host: the game sees only the platform headers, the core only host.h.
 #pragma once
 #include <SDL.h>
@@ -32,6 +33,16 @@ void AskForShortTurns();
 
 // Key, button and motion events, handed to the core; true when the event was one of them.
 bool TakeSdlInputEvent(const SDL_Event& event);
+
+// --- Pads (sdl_pad.cpp) ---
+
+// Starts SDL's game controllers; the window calls it once it has SDL. A
+// system without them has no pad.
+void OpenSdlPads();
+// A pad plugged in or pulled out; true when the event was one of those.
+bool TakeSdlPadEvent(const SDL_Event& event);
+// Hands the core what every open pad holds now; once a poll, after its events.
+void ReadSdlPads();
 
 // --- Display (sdl_display.cpp) ---
 

@@ -291,7 +291,7 @@ void FollowScreenSize(const SDL_Event& event) {
 void HostPollEvents() {
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
-    if (TakeSdlInputEvent(event)) continue;
+    if (TakeSdlInputEvent(event) || TakeSdlPadEvent(event)) continue;
     switch (event.type) {
       case SDL_QUIT: TakeWindowEvent(WindowEvent::CloseAsked); break;
       case SDL_WINDOWEVENT: TakeSdlWindowEvent(event.window); break;
@@ -305,6 +305,7 @@ void HostPollEvents() {
       default: break;
     }
   }
+  ReadSdlPads();
   SettleWindowPlace();
   GiveWayWhenAway();
 }
@@ -346,6 +347,7 @@ bool HostOpenWindow(const char* title) {
     SDL_Quit();
     return false;
   }
+  OpenSdlPads();
   SDL_Rect desktop{0, 0, kScreenWidth, kScreenHeight};
   if (SDL_GetDisplayBounds(0, &desktop) != 0) desktop = SDL_Rect{0, 0, kScreenWidth, kScreenHeight};
   state.sdlWindow = SDL_CreateWindow(title, desktop.x, desktop.y, desktop.w, desktop.h,

@@ -1,7 +1,9 @@
-// The page around the game: the canvas and its scaling, the keyboard and
-// pointer handed to the game, the full-screen control, the boxes, the audio
-// context, the score table kept in the browser's storage, and the page that
-// says the game has ended. The game itself (zorpa.js) starts after this.
+// The page around the game: the canvas and its scaling, the keyboard,
+// pointer, pads and touch handed to the game, the full-screen and keyboard
+// controls, the boxes, the audio context, the score table kept in the
+// browser's storage, the progress while the game loads, the service worker
+// that keeps the page for play without a network, and the page that says the
+// game has ended. The game itself (zorpa.js) starts after this.
 'use strict';
 
 (function () {
@@ -27,6 +29,9 @@
   const canvas = document.getElementById('frame');
   const context = canvas.getContext('2d', { alpha: false });
   const fullScreenControl = document.getElementById('full-screen');
+  const keyboardControl = document.getElementById('keyboard');
+  const typing = document.getElementById('typing');
+  const loading = document.getElementById('loading');
   const box = document.getElementById('box');
   const endedPage = document.getElementById('ended');
 
@@ -138,6 +143,105 @@
     if (game) game._WebKeyboardLost();
   }
 
+  // --- Pads ---
+
+  // Every pad the browser holds, read once before each step of the game; the
+  // platform core turns their buttons and sticks into the game's keys. The
+  // browser numbers a known pad's buttons in the standard layout the core takes.
+  const kPadButtonsRead = 31;
+  let padPressedSeen = false;
+
+  function readPads() {
+    if (!navigator.getGamepads) return;
+    let anyPressed = false;
+    for (const pad of navigator.getGamepads()) {
+      if (!pad || !pad.connected) continue;
+      let buttons = 0;
+      const count = Math.min(pad.buttons.length, kPadButtonsRead);
+      for (let i = 0; i < count; ++i) if (pad.buttons[i].pressed) buttons |= 1 << i;
+      if (buttons !== 0) anyPressed = true;
+      game._WebPadRead(buttons, pad.axes[0] || 0, pad.axes[1] || 0);
+    }
+    game._WebPadsRead();
+    // A press is the player's, as a key is: the sound may start.
+    if (anyPressed && !padPressedSeen) wakeAudio();
+    padPressedSeen = anyPressed;
+  }
+
+  // --- Touch ---
+
+  // TouchIsThePointer: the pointer goes where the finger touches, anywhere on
+  // the page, and the touch is the left button, so a tap is a click and a drag
+  // moves the paddle. The page never scrolls or zooms under it.
+  let touchId = null;
+
+  function onTouch(event, phase) {
+    // The page's own controls and boxes take their touches as the browser gives them.
+    if (event.target.closest && event.target.closest('button, dialog, input')) return;
+    event.preventDefault();
+    if (!takesInput()) return;
+    for (const touch of event.changedTouches) {
+      if (phase === 'start' && touchId === null) touchId = touch.identifier;
+      if (touch.identifier !== touchId) continue;
+      pointer = framePoint(touch);
+      clampPointer();
+      sendPointer();
+      if (phase === 'start') {
+        wakeAudio();
+        game._WebButton(1);
+      } else if (phase === 'end') {
+        game._WebButton(0);
+        touchId = null;
+      }
+    }
+    document.body.classList.add('touched');
+  }
+
+  for (const [name, phase] of [['touchstart', 'start'], ['touchmove', 'move'], ['touchend', 'end'],
+                               ['touchcancel', 'end']])
+    window.addEventListener(name, (event) => onTouch(event, phase), { passive: false });
+
+  // The on-screen keyboard: a hidden text field the keyboard control focuses.
+  // Phone keyboards name few keys, so what they type arrives as text, and each
+  // character goes to the game as the key that types it. One space always sits
+  // in the field, so erasing has something to erase.
+  const kTypingRest = ' ';
+
+  function restTyping() {
+    typing.value = kTypingRest;
+    typing.setSelectionRange(1, 1);
+  }
+
+  const kTypedKeys = { Backspace: 8, Enter: 13 };
+
+  function pressNamedKey(name) {
+    game._WebTypeCharacter(kTypedKeys[name]);
+    wakeForMessage();
+  }
+
+  typing.addEventListener('input', (event) => {
+    if (takesInput()) {
+      if (event.inputType === 'deleteContentBackward') pressNamedKey('Backspace');
+      else if (event.inputType === 'insertLineBreak' || event.inputType === 'insertParagraph') pressNamedKey('Enter');
+      else for (const character of event.data || '') game._WebTypeCharacter(character.charCodeAt(0));
+      wakeForMessage();
+    }
+    restTyping();
+  });
+  // A keyboard that names Enter and Backspace only by their meaning.
+  typing.addEventListener('keydown', (event) => {
+    if (!event.code && (event.key === 'Enter' || event.key === 'Backspace') && takesInput()) {
+      pressNamedKey(event.key);
+      event.preventDefault();
+    }
+    // The name is done: the keyboard goes away.
+    if (event.key === 'Enter') typing.blur();
+  });
+  keyboardControl.addEventListener('click', () => {
+    restTyping();
+    typing.focus();
+  });
+
   window.addEventListener('keydown', (event) => onKey(event, true));
   window.addEventListener('keyup', (event) => onKey(event, false));
   window.addEventListener('blur', releaseKeys);
@@ -225,6 +329,7 @@
     if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
     canvas.hidden = true;
     fullScreenControl.hidden = true;
+    keyboardControl.hidden = true;
     endedPage.hidden = false;
     document.getElementById('play-again').focus();
   }
@@ -284,7 +389,10 @@
     if (stopped || boxOpen || held) return;
     let delay = 0;
     started = true;
-    for (let step = 0; step < kStepsAtOnce && delay === 0 && !boxOpen; ++step) delay = game._WebAdvance();
+    for (let step = 0; step < kStepsAtOnce && delay === 0 && !boxOpen; ++step) {
+      readPads();
+      delay = game._WebAdvance();
+    }
     if (delay < 0) {
       stopped = true;
       gameEnded();
@@ -477,6 +585,8 @@
     stopped = true;
     canvas.hidden = true;
     fullScreenControl.hidden = true;
+    keyboardControl.hidden = true;
+    loading.hidden = true;
     let text = 'zorpa could not start: ' + why;
     if (window.location.protocol === 'file:')
       text += '. The page must be served, not opened from the disk (make web-run serves it).';
@@ -487,6 +597,42 @@
   window.addEventListener('error', (event) => {
     if (!started) failedToStart(event.message || 'a file of the page did not load');
   });
+
+  // --- Loading, and the page kept for play without a network ---
+
+  // The game's data arrives in one file; the loader reports its bytes as
+  // "... (received/total)".
+  let loadingReports = 0;
+  function showLoading(text) {
+    const counts = /\((\d+)\/(\d+)\)/.exec(text || '');
+    if (counts && Number(counts[2]) > 0) {
+      loading.querySelector('progress').value = Number(counts[1]) / Number(counts[2]);
+      ++loadingReports;
+    }
+  }
+
+  // A newly served build installs beside the one running; once this page has
+  // its own files, the new one takes over and the page loads itself again.
+  function keepPageForOffline() {
+    if (!navigator.serviceWorker || !window.isSecureContext) return;
+    const hadWorker = Boolean(navigator.serviceWorker.controller);
+    navigator.serviceWorker.addEventListener('controllerchange', () => {
+      if (hadWorker) window.location.reload();
+    });
+    const takeOver = (worker) => {
+      if (hadWorker && worker) worker.postMessage('take over');
+    };
+    navigator.serviceWorker.register('service-worker.js').then((registration) => {
+      takeOver(registration.waiting);
+      registration.addEventListener('updatefound', () => {
+        const worker = registration.installing;
+        worker.addEventListener('statechange', () => {
+          if (worker.state === 'installed') takeOver(worker);
+        });
+      });
+    }).catch((error) => console.warn('zorpa will need the network next time: ' + error));
+  }
+  keepPageForOffline();
 
   // --- The game ---
 
@@ -510,8 +656,10 @@
     }],
     // Every file is in place by now and the game has not started: the stored
     // table replaces the starting one.
+    setStatus: showLoading,
     onRuntimeInitialized: () => {
       game = window.Module;
+      loading.hidden = true;
       if (savedTable) game.FS.writeFile(kTablePath, savedTable);
       try { knownTable = game.FS.readFile(kTablePath); } catch (error) { knownTable = null; }
       scheduleStep(0);
@@ -541,6 +689,8 @@
       scheduleStep(0);
     },
     isBoxOpen: () => boxOpen,
+    // How often the loading bar moved before the game started.
+    loadingReports: () => loadingReports,
     framesShown: () => framesShown,
     // The times the last frames reached the canvas (milliseconds of the page's clock), oldest first.
     frameTimes: () => {

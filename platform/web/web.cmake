@@ -56,7 +56,7 @@ add_dependencies(zorpa web_data)
 
 # The page itself, as written.
 set(web_page_files)
-foreach(name index.html page.js)
+foreach(name index.html page.js manifest.webmanifest)
   add_custom_command(
     OUTPUT ${ZORPA_WEB_DIR}/${name}
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/platform/web/${name} ${ZORPA_WEB_DIR}/${name}
@@ -71,5 +71,30 @@ add_custom_command(
   DEPENDS ${CMAKE_SOURCE_DIR}/LICENSE
   VERBATIM)
 list(APPEND web_page_files ${ZORPA_WEB_DIR}/LICENSE)
+# The icons an installed page and a phone's home screen show, drawn by the
+# data tool from the same picture as the desktop's.
+set(web_icons ${ZORPA_WEB_DIR}/icon-192.png ${ZORPA_WEB_DIR}/icon-512.png)
+add_custom_command(
+  OUTPUT ${web_icons}
+  COMMAND zorpa_datagen --web-icons ${CMAKE_SOURCE_DIR}/data ${ZORPA_WEB_DIR}
+  DEPENDS $<TARGET_FILE:zorpa_datagen> ${CMAKE_SOURCE_DIR}/data/icon.txt
+  COMMENT "Making the page's icons"
+  VERBATIM)
+list(APPEND web_page_files ${web_icons})
 add_custom_target(web_page ALL DEPENDS ${web_page_files})
 add_dependencies(zorpa web_page)
+
+# The service worker that keeps the page for play without a network: it names
+# every file of the page and a version made from their contents, so a build
+# that changes any of them is a new worker, which replaces the old.
+set(web_cached_files index.html page.js zorpa.js zorpa.wasm zorpa.data manifest.webmanifest icon-192.png
+    icon-512.png LICENSE)
+add_custom_command(
+  OUTPUT ${ZORPA_WEB_DIR}/service-worker.js
+  COMMAND ${CMAKE_COMMAND} -DTEMPLATE=${CMAKE_SOURCE_DIR}/platform/web/service-worker.js
+          -DFOLDER=${ZORPA_WEB_DIR} "-DFILES=${web_cached_files}" -P ${CMAKE_SOURCE_DIR}/platform/web/stamp_worker.cmake
+  DEPENDS zorpa ${web_page_files} ${CMAKE_SOURCE_DIR}/platform/web/service-worker.js
+          ${CMAKE_SOURCE_DIR}/platform/web/stamp_worker.cmake
+  COMMENT "Stamping the page's service worker with its files' version"
+  VERBATIM)
+add_custom_target(web_worker ALL DEPENDS ${ZORPA_WEB_DIR}/service-worker.js)

@@ -28,6 +28,35 @@ namespace {
 // What the last step left the game waiting for.
 GameWait lastWait;
 
+// The pads read before this step, merged.
+PadState padsRead;
+
+// The key that types a character on a US keyboard, and whether with Shift;
+// 0 for a character no key of the game's types.
+struct TypedKey {
+  int virtualKey;
+  bool shift;
+};
+TypedKey KeyTyping(int character) {
+  if (character >= 'a' && character <= 'z') return {character - 'a' + 'A', false};
+  if (character >= 'A' && character <= 'Z') return {character, true};
+  if (character >= '0' && character <= '9') return {character, false};
+  constexpr struct {
+    char character;
+    TypedKey key;
+  } kPunctuation[] = {
+      {'\b', {VK_BACK, false}},     {'\r', {VK_RETURN, false}},
+      {' ', {VK_SPACE, false}},     {'-', {VK_OEM_MINUS, false}},
+      {'_', {VK_OEM_MINUS, true}},  {'.', {VK_OEM_PERIOD, false}},
+      {',', {VK_OEM_COMMA, false}}, {'!', {'1', true}},
+      {'@', {'2', true}},           {'#', {'3', true}},
+      {'?', {VK_OEM_2, true}},
+  };
+  for (const auto& entry : kPunctuation)
+    if (entry.character == character) return entry.key;
+  return {0, false};
+}
+
 }  // namespace
 
 // --- What the page calls ---
@@ -72,6 +101,31 @@ extern "C" EMSCRIPTEN_KEEPALIVE int WebKey(const char* code, int label, int down
 extern "C" EMSCRIPTEN_KEEPALIVE void WebKeyboardLost() { TakeKeyboardLost(); }
 
 extern "C" EMSCRIPTEN_KEEPALIVE void WebButton(int down) { TakeButton(down != 0); }
+
+// A character the on-screen keyboard typed, as its key pressed and let go;
+// 8 erases and 13 is Enter.
+extern "C" EMSCRIPTEN_KEEPALIVE void WebTypeCharacter(int character) {
+  const TypedKey key = KeyTyping(character);
+  if (key.virtualKey == 0) return;
+  TakeKeyDown(key.virtualKey, key.shift, false, false);
+  TakeKeyUp(key.virtualKey);
+}
+
+// Before each step the page reads every pad (WebPadRead, once each: bit n of
+// `buttons` is the standard layout's button n, the left stick from -1 to 1),
+// then hands them over together (WebPadsRead).
+extern "C" EMSCRIPTEN_KEEPALIVE void WebPadRead(int buttons, double stickX, double stickY) {
+  PadState pad;
+  pad.buttons = static_cast<uint32_t>(buttons);
+  pad.stickX = static_cast<float>(stickX);
+  pad.stickY = static_cast<float>(stickY);
+  padsRead = MergePads(padsRead, pad);
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void WebPadsRead() {
+  TakePadState(padsRead);
+  padsRead = PadState{};
+}
 
 // The pointer, in frame pixels: the page is a window of the frame's size.
 extern "C" EMSCRIPTEN_KEEPALIVE void WebPointerAt(int x, int y) { TakePointerMotion(x, y); }

@@ -5,6 +5,7 @@
 #include "platform/audio.h"
 #include "platform/host.h"
 #include "platform/surface.h"
+#include "platform/win32/win32_pad_map.h"
 #include "platform/win32/win32_system.h"
 
 namespace {
@@ -12,6 +13,9 @@ namespace {
 // A timed wait can end up to a millisecond after the time asked, so waits for
 // a clock reading end this long before it and poll the rest.
 constexpr int32_t kPollLeadMs = 2;
+
+// More pads than anyone plays with at once; the rest are not read.
+constexpr int kMaxPads = 4;
 
 // Set by the present when DirectDraw could not have the surfaces back; the
 // core hears of it at the next poll.
@@ -135,6 +139,11 @@ bool HostWarpPointer(int windowX, int windowY) { return PlaceWin32Pointer(window
 void HostPollEvents() {
   Win32Event event;
   while (TakeWin32Event(&event)) HandOn(event);
+  Win32JoystickReading joysticks[kMaxPads];
+  const int count = ReadWin32Joysticks(joysticks, kMaxPads);
+  PadState pads;
+  for (int i = 0; i < count; ++i) pads = MergePads(pads, PadOfJoystick(joysticks[i]));
+  TakePadState(pads);
   if (displayLost) {
     displayLost = false;
     TakeWindowEvent(WindowEvent::DisplayLost);

@@ -146,3 +146,16 @@ bool PlayDirectSoundBuffer(void* buffer, uint32_t position);
 void ReleaseDirectSoundBuffer(void* buffer);
 // Frees the device; its buffers must be released first.
 void CloseDirectSoundDevice();
+
+// --- Pads (win32_pad.cpp) ---
+
+// One pad as the multimedia joystick calls read it.
+struct Win32JoystickReading {
+  uint32_t buttons = 0;   // bit n: the driver's button n + 1
+  uint32_t hat = 0xFFFF;  // the point-of-view hat in hundredths of a degree; 0xFFFF at rest
+  float x = 0, y = 0;     // the first two axes, -1 (left, up) to 1
+};
+// Every joystick plugged in now, at most `room` of them; how many were read.
+// A joystick is looked for again only now and then while none answers at its
+// number, since asking an empty one costs the caller's frame.
+int ReadWin32Joysticks(Win32JoystickReading* readings, int room);

@@ -19,10 +19,12 @@ const kContentTypes = {
   '.js': 'text/javascript; charset=utf-8',
   '.wasm': 'application/wasm',
   '.data': 'application/octet-stream',
+  '.png': 'image/png',
+  '.webmanifest': 'application/manifest+json',
 };
 
 // The page's folder on an address of this machine only; resolves to its address.
-function servePage(folder) {
+function servePage(folder, port = 0) {
   const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://page/').pathname);
     const file = path.join(folder, name === '/' ? 'index.html' : path.normalize(name));
@@ -40,7 +42,7 @@ function servePage(folder) {
     });
   });
   return new Promise((resolve) => {
-    server.listen(0, '127.0.0.1', () => resolve({ server, url: `http://127.0.0.1:${server.address().port}/` }));
+    server.listen(port, '127.0.0.1', () => resolve({ server, url: `http://127.0.0.1:${server.address().port}/` }));
   });
 }
 

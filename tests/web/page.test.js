@@ -5,6 +5,7 @@
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
+const os = require('node:os');
 const http = require('node:http');
 const path = require('node:path');
 const {
@@ -55,6 +56,9 @@ before(async () => {
   native.gameOver = nativeFrames(
     ['seed 2', 'at 0 move 600 100', 'at 100 hold n', 'at 200 release n', 'at 25500 png over', 'end 25600']
       .join('\n') + '\n', kLowTable).over;
+  // The paddle under a pointer resting at x 40, just after the game has started.
+  native.paddle = nativeFrames(['seed 1', 'at 0 move 40 300', 'at 100 hold n', 'at 200 release n',
+                                'at 600 png paddle', 'end 700'].join('\n') + '\n').paddle;
 });
 
 after(async () => {
@@ -514,3 +518,210 @@ for (const [name, promise, expected] of hostCases) {
     await webPosings[name]();
   });
 }
+
+// --- Pads, touch, and the page kept for play without a network ---
+
+// Where the paddle of 64 x 16 pixels stands, its top row.
+const kPaddleTop = 450;
+
+async function waitForNameEntry(page) {
+  await waitFor('name entry', async () => {
+    const frame = await canvasFrame(page);
+    return kGameOverLines.every(([x, y, width, height]) =>
+      sameShareIn(frame, native.gameOver, x, y, width, height) >= kSameScreen);
+  }, 60000);
+}
+
+// A page whose table any score gets into, so a game nobody plays ends at name entry.
+async function pageWithLowTable(options) {
+  const page = await newGamePage(options);
+  await waitFor('the game\'s files', () => page.evaluate(() => Boolean(window.Module.FS)), kMenuDeadlineMs);
+  await storeTable(page, kLowTable);
+  await page.reload();
+  page.openedAt = Date.now();
+  await waitForMenu(page);
+  return page;
+}
+
+// The browser's pads are this one, which the test holds and lets go.
+function scriptPad() {
+  window.zorpaTestPad = { buttons: new Array(17).fill(false), axes: [0, 0, 0, 0] };
+  Object.defineProperty(Navigator.prototype, 'getGamepads', {
+    configurable: true,
+    value: () => [{
+      id: 'scripted pad', index: 0, connected: true, mapping: 'standard', timestamp: performance.now(),
+      buttons: window.zorpaTestPad.buttons.map((pressed) => ({ pressed, touched: pressed, value: pressed ? 1 : 0 })),
+      axes: window.zorpaTestPad.axes.slice(),
+    }],
+  });
+}
+
+async function holdPadButton(page, button, down) {
+  await page.evaluate((index, pressed) => { window.zorpaTestPad.buttons[index] = pressed; }, button, down);
+}
+
+// A press of a few frames, then as long let go.
+async function pressPadButton(page, button) {
+  await holdPadButton(page, button, true);
+  await new Promise((resolve) => setTimeout(resolve, 150));
+  await holdPadButton(page, button, false);
+  await new Promise((resolve) => setTimeout(resolve, 150));
+}
+
+const kPad = { a: 0, y: 3, start: 9, up: 12, left: 14 };
+
+test('a whole game with a pad alone: A starts it, the d-pad moves, up picks a letter, Start saves it', async () => {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  page.context = context;
+  await page.evaluateOnNewDocument(scriptPad);
+  page.errors = [];
+  page.on('console', (message) => { if (message.type() === 'error') page.errors.push(message.text()); });
+  page.on('pageerror', (error) => page.errors.push(String(error)));
+  await page.setViewport({ width: kFrameWidth, height: kFrameHeight });
+  await page.goto(served.url);
+  await waitFor('the game\'s files', () => page.evaluate(() => Boolean(window.Module.FS)), kMenuDeadlineMs);
+  await storeTable(page, kLowTable);
+  await page.reload();
+  page.openedAt = Date.now();
+  await waitForMenu(page);
+
+  await pressPadButton(page, kPad.a);
+  await waitFor('play', async () => sameShare(await canvasFrame(page), native.menu) < kSameScreen, 3000);
+  // A let go stands the paddle centred; the d-pad moves it left as the arrow key does.
+  const before = await page.evaluate(() => window.zorpa.pointer().x);
+  await holdPadButton(page, kPad.left, true);
+  await waitFor('the paddle moving left',
+                async () => (await page.evaluate(() => window.zorpa.pointer().x)) < before - 40, 3000);
+  await holdPadButton(page, kPad.left, false);
+  await waitForNameEntry(page);
+  await pressPadButton(page, kPad.up);
+  await pressPadButton(page, kPad.up);
+  await pressPadButton(page, kPad.start);
+  await waitFor('the picked name in the table', async () => /^B -?\d+\r$/m.test(await tableOf(page)), 3000);
+  await pressPadButton(page, kPad.a);
+  await waitForScreen(page, native.menu, 'menu after the game');
+  await pressPadButton(page, kPad.y);
+  await waitFor('the table', async () => sameShare(await canvasFrame(page), native.menu) < kSameScreen, 3000);
+  await pressPadButton(page, kPad.a);
+  await waitForScreen(page, native.menu, 'menu after the table');
+  await closeWithoutErrors(page);
+});
+
+// A frame pixel's point on the page, through the canvas as the page shows it.
+async function pagePoint(page, x, y) {
+  const rect = await page.evaluate(() => {
+    const box = document.getElementById('frame').getBoundingClientRect();
+    return { left: box.left, top: box.top, width: box.width, height: box.height };
+  });
+  return { x: rect.left + (x + 0.5) * rect.width / kFrameWidth, y: rect.top + (y + 0.5) * rect.height / kFrameHeight };
+}
+
+async function touchTap(page, x, y) {
+  const at = await pagePoint(page, x, y);
+  await page.touchscreen.tap(at.x, at.y);
+}
+
+const kPhone = { landscape: { width: 844, height: 390 }, portrait: { width: 390, height: 844 } };
+
+test('TouchIsThePointer at a phone\'s sizes: the frame fits, a tap starts a game, a drag moves the paddle', async () => {
+  for (const [name, size] of Object.entries(kPhone)) {
+    const page = await newGamePage({ viewport: { ...size, hasTouch: true, isMobile: true } });
+    await waitForMenu(page);
+    // The largest that fits, centred.
+    const box = await page.evaluate(() => {
+      const rect = document.getElementById('frame').getBoundingClientRect();
+      return [rect.left, rect.top, rect.width, rect.height];
+    });
+    const scale = Math.min(size.width / kFrameWidth, size.height / kFrameHeight);
+    assert.ok(Math.abs(box[2] - kFrameWidth * scale) <= 1 && Math.abs(box[3] - kFrameHeight * scale) <= 1,
+              `${name}: the frame is ${box}`);
+    assert.ok(Math.abs(box[0] * 2 + box[2] - size.width) <= 1 && Math.abs(box[1] * 2 + box[3] - size.height) <= 1,
+              `${name}: the frame is centred`);
+    // Neither scrolls nor zooms under a drag.
+    await touchTap(page, kNewGameEntry.x, kNewGameEntry.y);
+    await waitFor('play', async () => sameShare(await canvasFrame(page), native.menu) < kSameScreen, 3000);
+    const from = await pagePoint(page, 500, 300);
+    const to = await pagePoint(page, 40, 300);
+    await page.touchscreen.touchStart(from.x, from.y);
+    await page.touchscreen.touchMove((from.x + to.x) / 2, to.y);
+    await page.touchscreen.touchMove(to.x, to.y);
+    await waitFor('the paddle under the finger', async () => sameShareIn(await canvasFrame(page), native.paddle, 40,
+                                                                          kPaddleTop, 64, 16) >= 0.9, 3000);
+    await page.touchscreen.touchEnd();
+    const view = await page.evaluate(() => [window.scrollX, window.scrollY, window.visualViewport.scale]);
+    assert.deepEqual(view, [0, 0, 1], `${name}: the page stays put`);
+    await closeWithoutErrors(page);
+  }
+});
+
+test('a whole game by touch: the keyboard control types a name, a tap on HERE goes on', async () => {
+  const page = await pageWithLowTable({ viewport: { ...kPhone.landscape, hasTouch: true, isMobile: true } });
+  await touchTap(page, kNewGameEntry.x, kNewGameEntry.y);
+  await waitForNameEntry(page);
+  await page.tap('#keyboard');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'typing');
+  // A phone's keyboard types text, not keys.
+  await page.keyboard.sendCharacter('T');
+  await page.keyboard.sendCharacter('o');
+  await page.keyboard.sendCharacter('u');
+  await page.keyboard.press('Backspace');
+  await page.keyboard.press('Enter');
+  await waitFor('the typed name in the table', async () => /^To -?\d+\r$/m.test(await tableOf(page)), 3000);
+  await touchTap(page, kSpaceBarPrompt.x, kSpaceBarPrompt.y);
+  await waitForScreen(page, native.menu, 'menu after the game');
+  await closeWithoutErrors(page);
+});
+
+test('the page installs, shows its loading, and plays again with its server stopped; a new build replaces it', async () => {
+  // A folder and server of its own, which this test stops and changes.
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'zorpa-offline-'));
+  fs.cpSync(path.resolve(process.env.ZORPA_WEB_DIR), folder, { recursive: true });
+  let own = await servePage(folder);
+  const port = own.server.address().port;
+  const stop = () => new Promise((resolve) => {
+    own.server.close(resolve);
+    own.server.closeAllConnections();
+  });
+  // Not a private window, where nothing installs.
+  const context = browser.defaultBrowserContext();
+  let page = null;
+  try {
+    page = await openGame(context, own.url);
+    await waitForMenu(page);
+    assert.ok(await page.evaluate(() => window.zorpa.loadingReports()) > 0, 'the loading bar moved');
+    assert.equal(await page.evaluate(() => document.getElementById('loading').hidden), true);
+    const client = await page.createCDPSession();
+    const { installabilityErrors } = await client.send('Page.getInstallabilityErrors');
+    assert.deepEqual(installabilityErrors, []);
+    const manifest = await client.send('Page.getAppManifest');
+    assert.deepEqual(manifest.errors, []);
+    await waitFor('the page kept', () => page.evaluate(() => Boolean(navigator.serviceWorker.controller)), 10000);
+
+    await stop();
+    await page.reload();
+    page.openedAt = Date.now();
+    await waitForMenu(page);
+    await page.keyboard.press('KeyN');
+    await waitFor('play', async () => sameShare(await canvasFrame(page), native.menu) < kSameScreen, 3000);
+
+    // The next build: its page says so, and its worker has its own version.
+    const worker = path.join(folder, 'service-worker.js');
+    fs.writeFileSync(worker, fs.readFileSync(worker, 'utf8').replace(/const kVersion = '[^']*'/, "const kVersion = 'next'"));
+    const index = path.join(folder, 'index.html');
+    fs.writeFileSync(index, fs.readFileSync(index, 'utf8').replace('<title>', '<meta name="zorpa-build" content="next"><title>'));
+    own = await servePage(folder, port);
+    await page.reload();
+    // The old build loads, then the page loads itself again as the new one.
+    await waitFor('the new build', () => page.evaluate(() => Boolean(document.querySelector('meta[name=zorpa-build]')))
+      .catch(() => false), 15000);
+    page.openedAt = Date.now();
+    await waitForMenu(page);
+    page.errors = page.errors.filter((error) => !/Failed to load resource: net::ERR_CONNECTION_REFUSED/.test(error));
+    assert.deepEqual(page.errors, [], 'the console shows no error');
+  } finally {
+    if (page) await page.close();
+    await stop();
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+});

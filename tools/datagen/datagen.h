@@ -71,6 +71,8 @@ void MakeScores(const std::string& dataDir, const std::string& outPath);
 void MakeWindowIcon(const std::string& dataDir, const std::string& outDir);
 // The same picture for the desktop: THEME_DIR/NxN/apps/zorpa.png.
 void MakeThemeIcons(const std::string& dataDir, const std::string& themeDir);
+// The page's icons, OUT_DIR/icon-192.png and OUT_DIR/icon-512.png.
+void MakeWebIcons(const std::string& dataDir, const std::string& outDir);
 // The same picture for Windows' executable and shortcuts: an .ico file of
 // 16, 32, 48 and 256 pixels.
 void MakeWindowsIcon(const std::string& dataDir, const std::string& path);

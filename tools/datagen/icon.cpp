@@ -15,6 +15,11 @@ constexpr int kFine = 3;                           // drawing pixels to a design
 constexpr int kDrawingSize = kDesignSize * kFine;  // 768: every icon size divides it
 constexpr int kWindowIconSize = 64;
 constexpr int kThemeSizes[] = {16, 32, 48, 64, 128, 256};
+// The page's icons, which an installed page and a phone's home screen show;
+// 512 does not divide the desktop's drawing, so they come from one twice as fine.
+constexpr int kWebFine = 2 * kFine;
+constexpr int kWebIconSizes[] = {192, 512};
+static_assert(kDesignSize * kWebFine % 192 == 0 && kDesignSize * kWebFine % 512 == 0);
 
 constexpr bool DrawingDividesIntoEverySize() {
   for (int size : kThemeSizes)
@@ -174,26 +179,33 @@ Paint PaintAt(const IconLook& look, double x, double y) {
   return p;
 }
 
-std::vector<Paint> DrawIcon(const IconLook& look) {
-  std::vector<Paint> drawing(static_cast<size_t>(kDrawingSize) * kDrawingSize);
-  for (int y = 0; y < kDrawingSize; ++y)
-    for (int x = 0; x < kDrawingSize; ++x)
-      PaintOver(drawing[static_cast<size_t>(y) * kDrawingSize + x],
-                PaintAt(look, (x + 0.5) / kFine, (y + 0.5) / kFine));
+struct Drawing {
+  int size = 0;
+  std::vector<Paint> paint;
+};
+
+Drawing DrawIcon(const IconLook& look, int fine = kFine) {
+  Drawing drawing;
+  drawing.size = kDesignSize * fine;
+  drawing.paint.resize(static_cast<size_t>(drawing.size) * drawing.size);
+  for (int y = 0; y < drawing.size; ++y)
+    for (int x = 0; x < drawing.size; ++x)
+      PaintOver(drawing.paint[static_cast<size_t>(y) * drawing.size + x],
+                PaintAt(look, (x + 0.5) / fine, (y + 0.5) / fine));
   return drawing;
 }
 
 // Each pixel of the reduced icon is the average of the drawing's pixels it
 // covers; the result has straight alpha, 0xAARRGGBB.
-Picture Reduce(const std::vector<Paint>& drawing, int size) {
-  const int box = kDrawingSize / size;
+Picture Reduce(const Drawing& drawing, int size) {
+  const int box = drawing.size / size;
   Picture icon = NewPicture(size, size);
   for (int y = 0; y < size; ++y)
     for (int x = 0; x < size; ++x) {
       Paint sum;
       for (int dy = 0; dy < box; ++dy)
         for (int dx = 0; dx < box; ++dx) {
-          const Paint& p = drawing[static_cast<size_t>(y * box + dy) * kDrawingSize + x * box + dx];
+          const Paint& p = drawing.paint[static_cast<size_t>(y * box + dy) * drawing.size + x * box + dx];
           sum.r += p.r, sum.g += p.g, sum.b += p.b, sum.a += p.a;
         }
       const double a = sum.a / (box * box);
@@ -207,7 +219,16 @@ Picture Reduce(const std::vector<Paint>& drawing, int size) {
   return icon;
 }
 
-std::vector<Paint> DrawIconFrom(const std::string& dataDir) { return DrawIcon(ReadIconLook(dataDir + "/icon.txt")); }
+Drawing DrawIconFrom(const std::string& dataDir, int fine = kFine) {
+  return DrawIcon(ReadIconLook(dataDir + "/icon.txt"), fine);
+}
+
+std::string PngOf(const Picture& icon) {
+  std::vector<uint8_t> rgba;
+  for (uint32_t p : icon.pixels)
+    for (int shift : {16, 8, 0, 24}) rgba.push_back(static_cast<uint8_t>(p >> shift));
+  return EncodePng(rgba.data(), icon.width, icon.height, 4);
+}
 
 }  // namespace
 
@@ -216,17 +237,19 @@ void MakeWindowIcon(const std::string& dataDir, const std::string& outDir) {
 }
 
 void MakeThemeIcons(const std::string& dataDir, const std::string& themeDir) {
-  const std::vector<Paint> drawing = DrawIconFrom(dataDir);
+  const Drawing drawing = DrawIconFrom(dataDir);
   for (int size : kThemeSizes) {
-    const Picture icon = Reduce(drawing, size);
-    std::vector<uint8_t> rgba;
-    for (uint32_t p : icon.pixels)
-      for (int shift : {16, 8, 0, 24}) rgba.push_back(static_cast<uint8_t>(p >> shift));
     const std::string folder = themeDir + "/" + std::to_string(size) + "x" + std::to_string(size);
     MakeFolder(folder);
     MakeFolder(folder + "/apps");
-    WriteWholeFile(folder + "/apps/zorpa.png", EncodePng(rgba.data(), size, size, 4));
+    WriteWholeFile(folder + "/apps/zorpa.png", PngOf(Reduce(drawing, size)));
   }
+}
+
+void MakeWebIcons(const std::string& dataDir, const std::string& outDir) {
+  const Drawing drawing = DrawIconFrom(dataDir, kWebFine);
+  for (int size : kWebIconSizes)
+    WriteWholeFile(outDir + "/icon-" + std::to_string(size) + ".png", PngOf(Reduce(drawing, size)));
 }
 
 namespace {
@@ -264,7 +287,7 @@ std::string IconPicture(const Picture& icon) {
 }  // namespace
 
 void MakeWindowsIcon(const std::string& dataDir, const std::string& path) {
-  const std::vector<Paint> drawing = DrawIconFrom(dataDir);
+  const Drawing drawing = DrawIconFrom(dataDir);
   std::vector<std::string> images;
   for (int size : kWindowsIconSizes) {
     const Picture icon = Reduce(drawing, size);

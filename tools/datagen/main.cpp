@@ -9,6 +9,9 @@
 //
 // zorpa_datagen --ico DATA_DIR ICO_FILE
 // Writes the Windows icon.
+//
+// zorpa_datagen --web-icons DATA_DIR OUT_DIR
+// Writes the page's icons, OUT_DIR/icon-192.png and OUT_DIR/icon-512.png.
 #include <cstdio>
 #include <cstring>
 
@@ -20,6 +23,11 @@ int main(int argc, char** argv) {
     MakeThemeIcons(argv[2], argv[3]);
     return 0;
   }
+  if (argc == 4 && std::strcmp(argv[1], "--web-icons") == 0) {
+    MakeFolder(argv[3]);
+    MakeWebIcons(argv[2], argv[3]);
+    return 0;
+  }
   if (argc == 4 && std::strcmp(argv[1], "--ico") == 0) {
     MakeWindowsIcon(argv[2], argv[3]);
     return 0;
@@ -28,7 +36,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: zorpa_datagen DATA_DIR OUT_DIR [SCORES_FILE]\n"
                  "       zorpa_datagen --icons DATA_DIR THEME_DIR\n"
-                 "       zorpa_datagen --ico DATA_DIR ICO_FILE\n");
+                 "       zorpa_datagen --ico DATA_DIR ICO_FILE\n"
+                 "       zorpa_datagen --web-icons DATA_DIR OUT_DIR\n");
     return 2;
   }
   const std::string dataDir = argv[1];
