@@ -3,7 +3,9 @@
 // through the headless host; then a whole round played with the pad alone.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/headless/headless.h"
@@ -252,6 +254,14 @@ void PressButton(PadButton button) {
   RunFramesHolding(Pad(0), 4);
 }
 
+// Presses each button in turn; after each the game shows the screen given.
+void PressThrough(std::initializer_list<std::pair<PadButton, Screen>> steps) {
+  for (const auto& [button, screen] : steps) {
+    PressButton(button);
+    EXPECT_EQ(game.screen, screen) << "after button " << button;
+  }
+}
+
 TEST_F(PadRound, AWholeGameWithThePadAlone) {
   std::string map;
   for (int i = 0; i < 200; ++i) map += (i % 3 == 0 ? "1 " : "0 ");
@@ -269,14 +279,7 @@ TEST_F(PadRound, AWholeGameWithThePadAlone) {
   ASSERT_EQ(game.screen, Screen::Menu);
 
   // X shows the help, A goes back without starting a game; Y the table, A back.
-  PressButton(kPadX);
-  EXPECT_EQ(game.screen, Screen::Help);
-  PressButton(kPadA);
-  EXPECT_EQ(game.screen, Screen::Menu);
-  PressButton(kPadY);
-  EXPECT_EQ(game.screen, Screen::HighScores);
-  PressButton(kPadA);
-  EXPECT_EQ(game.screen, Screen::Menu);
+  PressThrough({{kPadX, Screen::Help}, {kPadA, Screen::Menu}, {kPadY, Screen::HighScores}, {kPadA, Screen::Menu}});
 
   // A starts the game on its press; the paddle goes where the pad sends it.
   RunFramesHolding(Pad(Bit(kPadA)), 2);
@@ -289,10 +292,7 @@ TEST_F(PadRound, AWholeGameWithThePadAlone) {
   EXPECT_EQ(game.paddleX, centred - 8);
 
   // Start leaves play for the menu; A goes on with the game.
-  PressButton(kPadStart);
-  EXPECT_EQ(game.screen, Screen::Menu);
-  PressButton(kPadA);
-  EXPECT_EQ(game.screen, Screen::Play);
+  PressThrough({{kPadStart, Screen::Menu}, {kPadA, Screen::Play}});
 
   game.lives = 0;
   game.score = 7654;
@@ -313,12 +313,7 @@ TEST_F(PadRound, AWholeGameWithThePadAlone) {
   EXPECT_EQ(game.screen, Screen::GameOver);
   EXPECT_NE(ReadFile(MapsFile("scores.file")).find("P2 8000\r\nZB 7654\r\nP3 7000"), std::string::npos);
 
-  PressButton(kPadA);
-  EXPECT_EQ(game.screen, Screen::Menu);
-  PressButton(kPadY);
-  EXPECT_EQ(game.screen, Screen::HighScores);
-  PressButton(kPadA);
-  EXPECT_EQ(game.screen, Screen::Menu);
+  PressThrough({{kPadA, Screen::Menu}, {kPadY, Screen::HighScores}, {kPadA, Screen::Menu}});
 
   // Back quits, as Escape does.
   HeadlessPendEvent([] { TakePadState(Pad(Bit(kPadBack))); });

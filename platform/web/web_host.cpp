@@ -45,12 +45,10 @@ TypedKey KeyTyping(int character) {
     char character;
     TypedKey key;
   } kPunctuation[] = {
-      {'\b', {VK_BACK, false}},     {'\r', {VK_RETURN, false}},
-      {' ', {VK_SPACE, false}},     {'-', {VK_OEM_MINUS, false}},
-      {'_', {VK_OEM_MINUS, true}},  {'.', {VK_OEM_PERIOD, false}},
-      {',', {VK_OEM_COMMA, false}}, {'!', {'1', true}},
-      {'@', {'2', true}},           {'#', {'3', true}},
-      {'?', {VK_OEM_2, true}},
+      {'\b', {VK_BACK, false}},     {'\r', {VK_RETURN, false}},  {' ', {VK_SPACE, false}},
+      {'-', {VK_OEM_MINUS, false}}, {'_', {VK_OEM_MINUS, true}}, {'.', {VK_OEM_PERIOD, false}},
+      {',', {VK_OEM_COMMA, false}}, {'!', {'1', true}},          {'@', {'2', true}},
+      {'#', {'3', true}},           {'?', {VK_OEM_2, true}},
   };
   for (const auto& entry : kPunctuation)
     if (entry.character == character) return entry.key;

@@ -524,17 +524,25 @@ for (const [name, promise, expected] of hostCases) {
 // Where the paddle of 64 x 16 pixels stands, its top row.
 const kPaddleTop = 450;
 
-async function waitForNameEntry(page) {
-  await waitFor('name entry', async () => {
+// Nobody plays: every ball is lost. A ball the resting paddle sends straight
+// up comes back to it for ever, so after a while `wander` moves the paddle
+// now and then, as the player's hand would.
+async function waitForNameEntry(page, wander) {
+  const asking = async () => {
     const frame = await canvasFrame(page);
     return kGameOverLines.every(([x, y, width, height]) =>
       sameShareIn(frame, native.gameOver, x, y, width, height) >= kSameScreen);
-  }, 60000);
+  };
+  for (let wait = 0; wait < 24; ++wait) {
+    if (wait >= 6) await wander(wait);
+    if (await waitFor('name entry', asking, 5000).catch(() => false)) return;
+  }
+  throw new Error('no name entry');
 }
 
-// A page whose table any score gets into, so a game nobody plays ends at name entry.
-async function pageWithLowTable(options) {
-  const page = await newGamePage(options);
+// The page loaded again with a table any score gets into, so a game nobody
+// plays ends at name entry.
+async function withLowTable(page) {
   await waitFor('the game\'s files', () => page.evaluate(() => Boolean(window.Module.FS)), kMenuDeadlineMs);
   await storeTable(page, kLowTable);
   await page.reload();
@@ -568,23 +576,10 @@ async function pressPadButton(page, button) {
   await new Promise((resolve) => setTimeout(resolve, 150));
 }
 
-const kPad = { a: 0, y: 3, start: 9, up: 12, left: 14 };
+const kPad = { a: 0, y: 3, start: 9, up: 12, left: 14, right: 15 };
 
 test('a whole game with a pad alone: A starts it, the d-pad moves, up picks a letter, Start saves it', async () => {
-  const context = await browser.createBrowserContext();
-  const page = await context.newPage();
-  page.context = context;
-  await page.evaluateOnNewDocument(scriptPad);
-  page.errors = [];
-  page.on('console', (message) => { if (message.type() === 'error') page.errors.push(message.text()); });
-  page.on('pageerror', (error) => page.errors.push(String(error)));
-  await page.setViewport({ width: kFrameWidth, height: kFrameHeight });
-  await page.goto(served.url);
-  await waitFor('the game\'s files', () => page.evaluate(() => Boolean(window.Module.FS)), kMenuDeadlineMs);
-  await storeTable(page, kLowTable);
-  await page.reload();
-  page.openedAt = Date.now();
-  await waitForMenu(page);
+  const page = await withLowTable(await newGamePageWith(scriptPad));
 
   await pressPadButton(page, kPad.a);
   await waitFor('play', async () => sameShare(await canvasFrame(page), native.menu) < kSameScreen, 3000);
@@ -594,7 +589,7 @@ test('a whole game with a pad alone: A starts it, the d-pad moves, up picks a le
   await waitFor('the paddle moving left',
                 async () => (await page.evaluate(() => window.zorpa.pointer().x)) < before - 40, 3000);
   await holdPadButton(page, kPad.left, false);
-  await waitForNameEntry(page);
+  await waitForNameEntry(page, (wait) => pressPadButton(page, wait % 2 ? kPad.left : kPad.right));
   await pressPadButton(page, kPad.up);
   await pressPadButton(page, kPad.up);
   await pressPadButton(page, kPad.start);
@@ -656,9 +651,9 @@ test('TouchIsThePointer at a phone\'s sizes: the frame fits, a tap starts a game
 });
 
 test('a whole game by touch: the keyboard control types a name, a tap on HERE goes on', async () => {
-  const page = await pageWithLowTable({ viewport: { ...kPhone.landscape, hasTouch: true, isMobile: true } });
+  const page = await withLowTable(await newGamePage({ viewport: { ...kPhone.landscape, hasTouch: true, isMobile: true } }));
   await touchTap(page, kNewGameEntry.x, kNewGameEntry.y);
-  await waitForNameEntry(page);
+  await waitForNameEntry(page, (wait) => touchTap(page, 40 + 97 * wait % 560, 300));
   await page.tap('#keyboard');
   assert.equal(await page.evaluate(() => document.activeElement.id), 'typing');
   // A phone's keyboard types text, not keys.
