@@ -692,6 +692,8 @@ test('the page installs, shows its loading, and plays again with its server stop
     const manifest = await client.send('Page.getAppManifest');
     assert.deepEqual(manifest.errors, []);
     await waitFor('the page kept', () => page.evaluate(() => Boolean(navigator.serviceWorker.controller)), 10000);
+    // A table of the player's own, which no build replaces.
+    await storeTable(page, kLowTable);
 
     await stop();
     await page.reload();
@@ -712,6 +714,7 @@ test('the page installs, shows its loading, and plays again with its server stop
       .catch(() => false), 15000);
     page.openedAt = Date.now();
     await waitForMenu(page);
+    assert.equal(await tableOf(page), kLowTable.toString('latin1'), 'the table stays');
     page.errors = page.errors.filter((error) => !/Failed to load resource: net::ERR_CONNECTION_REFUSED/.test(error));
     assert.deepEqual(page.errors, [], 'the console shows no error');
   } finally {
