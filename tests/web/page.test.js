@@ -266,12 +266,20 @@ test('any stored value starts the game, and a large one does not hold up the sav
     page.openedAt = Date.now();
     await waitForMenu(page);
     if (c.table) assert.equal(await tableOf(page), kLowTable.toString('latin1'), c.what);
-    const saveMs = await page.evaluate(async () => {
-      const start = performance.now();
+    // The longest the page's thread is held while the table is saved.
+    const heldMs = await page.evaluate(async () => {
+      let last = performance.now();
+      let longest = 0;
+      const ticker = setInterval(() => {
+        const now = performance.now();
+        longest = Math.max(longest, now - last);
+        last = now;
+      }, 10);
       await window.zorpa.persistTable('maps/scores.file');
-      return performance.now() - start;
+      clearInterval(ticker);
+      return Math.max(longest, performance.now() - last);
     });
-    if (c.large) assert.ok(saveMs < 1000, `the first save took ${saveMs} ms`);
+    if (c.large) assert.ok(heldMs < 1000, `the save held the page for ${heldMs} ms`);
     assert.equal(await page.evaluate(() => window.zorpa.isBoxOpen()), false, c.what);
     await closeWithoutErrors(page);
   }
@@ -449,16 +457,18 @@ const webPosings = {
     // Start-up's 3 s, and then some: at most the one frame due as it went.
     await new Promise((resolve) => setTimeout(resolve, 4500));
     assert.ok(await page.evaluate(() => window.zorpa.framesShown()) <= 1, 'frames ran in a hidden tab');
-    await page.evaluate(() => {
+    const shownAt = await page.evaluate(() => {
       window.zorpaTabHidden = false;
       document.dispatchEvent(new Event('visibilitychange'));
+      return performance.now();
     });
     page.openedAt = Date.now();
     await waitForMenu(page);
-    // Back with no burst to make up for the time away: the frames come at
-    // the game's pace (one every 21 ms). A late frame may be followed at once
-    // by the next, as on every host, so the pace is read over the last 20.
-    const times = await page.evaluate(() => window.zorpa.frameTimes().slice(-20));
+    // Back with no burst to make up for the time away: the frames since come
+    // at the game's pace (one every 21 ms). A late frame may be followed at
+    // once by the next, as on every host, so the pace is read over 25.
+    const times = (await page.evaluate(() => window.zorpa.frameTimes())).filter((t) => t > shownAt).slice(0, 25);
+    assert.ok(times.length > 10, `${times.length} frames since the tab was shown`);
     const span = times[times.length - 1] - times[0];
     assert.ok(span >= 15 * (times.length - 1), `${times.length} frames in ${span} ms`);
     await closeWithoutErrors(page);

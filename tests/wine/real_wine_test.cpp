@@ -182,6 +182,54 @@ class RealWineOn : public ::testing::Test {
     return ::testing::AssertionSuccess();
   }
 
+  // The game window's size and place, as the X server has it.
+  std::string GameWindow() {
+    const std::string tree = real.Query({"xwininfo", "-root", "-tree"});
+    const size_t at = tree.find("\"zorpa 1.0\": (\"zorpa.exe\"");
+    if (at == std::string::npos) return {};
+    const size_t geometry = tree.find(")  ", at);
+    return tree.substr(geometry + 3, tree.find(' ', geometry + 3) - geometry - 3);
+  }
+  void StartInPlay(int pointerX) {
+    StartAndWaitForMenu();
+    ASSERT_TRUE(real.Xdotool({"mousemove", std::to_string(pointerX), "300"}));
+    ASSERT_TRUE(Press("n"));
+    ASSERT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return ShowsPaddleAt(s, pointerX); }, 10s));
+  }
+  // Another program takes the screen while `whileAway` runs, then gives it back.
+  void SwitchAwayAndBack(const std::function<void()>& whileAway) {
+    const fs::path away = scratch_ / "away", back = scratch_ / "back";
+    fs::remove(away);
+    fs::remove(back);
+    std::thread other([&] { RunWine({kSwitchAway, away.string(), back.string()}); });
+    const bool wentAway = WaitFor([&] { return fs::exists(away); }, 30s);
+    if (wentAway) whileAway();
+    std::ofstream(back.string()) << "back\n";
+    other.join();
+    ASSERT_TRUE(wentAway) << "the game's window was not put aside";
+  }
+  // The paddle goes to the pointer and stays there.
+  void ExpectPaddleFollows(int x) {
+    ASSERT_TRUE(real.Xdotool({"mousemove", std::to_string(x), "300"}));
+    EXPECT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return ShowsPaddleAt(s, x); }, 10s))
+        << "paddle not under the pointer at x " << x;
+    std::this_thread::sleep_for(1s);
+    Screenshot shot;
+    ASSERT_TRUE(real.Shoot(&shot));
+    EXPECT_TRUE(ShowsPaddleAt(shot, x)) << "the paddle moved off the pointer at x " << x;
+  }
+  // DisplayLostWhileAway: another program takes the screen; the game steps
+  // aside to the task bar and shows nothing, and comes back whole.
+  void ExpectUnseenWhileAwayAndBack(int paddleX) {
+    Screenshot shot;
+    bool shotTaken = false;
+    SwitchAwayAndBack([&] { shotTaken = real.Shoot(&shot); });
+    ASSERT_TRUE(shotTaken);
+    EXPECT_FALSE(ShowsPaddleAt(shot, paddleX)) << "the game still showed while away";
+    EXPECT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return ShowsPaddleAt(s, paddleX); }, 15s))
+        << "the game did not come back";
+  }
+
   std::string Gfx(const char* name) { return real.folder() + "/gfx/" + name; }
   RealGame real;
   Picture logo{Gfx("zorpa.bmp"), 640, 480};
@@ -203,14 +251,6 @@ class RealWineLargeDesktop : public RealWineOn {
  protected:
   RealWineLargeDesktop() : RealWineOn(kWidth, kHeight) {}
   static constexpr int kWidth = 1600, kHeight = 1200;
-  // The game window's size and place, as the X server has it.
-  std::string GameWindow() {
-    const std::string tree = real.Query({"xwininfo", "-root", "-tree"});
-    const size_t at = tree.find("\"zorpa 1.0\": (\"zorpa.exe\"");
-    if (at == std::string::npos) return {};
-    const size_t geometry = tree.find(")  ", at);
-    return tree.substr(geometry + 3, tree.find(' ', geometry + 3) - geometry - 3);
-  }
 };
 
 TEST_F(RealWine, MenuHelpPicturesPixelForPixelAndEscapeEndsWithStatusZero) {
@@ -299,25 +339,10 @@ TEST_F(RealWine, WholeGameToGameOverRewritesTheTableAsOnLinux) {
   EXPECT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return ShowsMenu(s); }, 10s));
 }
 
-// DisplayLostWhileAway: another program takes the screen; the game steps
-// aside to the task bar and shows nothing, and comes back whole.
+// AwayGivesWay: another program takes the screen, and the game steps aside.
 TEST_F(RealWine, AwayGivesWayToAnotherProgramAndBackRestoresTheDisplay) {
-  StartAndWaitForMenu();
-  ASSERT_TRUE(real.Xdotool({"mousemove", "300", "300"}));
-  ASSERT_TRUE(Press("n"));
-  ASSERT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return ShowsPaddleAt(s, 300); }, 10s));
-  const fs::path away = scratch_ / "away", back = scratch_ / "back";
-  std::thread other([&] { RunWine({kSwitchAway, away.string(), back.string()}); });
-  const bool wentAway = WaitFor([&] { return fs::exists(away); }, 30s);
-  Screenshot shot;
-  const bool shot_taken = real.Shoot(&shot);
-  std::ofstream(back.string()) << "back\n";
-  other.join();
-  ASSERT_TRUE(wentAway) << "the game's window was not put aside";
-  ASSERT_TRUE(shot_taken);
-  EXPECT_FALSE(ShowsPaddleAt(shot, 300)) << "the game still showed while away";
-  EXPECT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return ShowsPaddleAt(s, 300); }, 15s))
-      << "the game did not come back";
+  StartInPlay(300);
+  ExpectUnseenWhileAwayAndBack(300);
   ASSERT_TRUE(Press("Escape"));
   EXPECT_TRUE(ExitsWith(0));
 }
@@ -733,47 +758,10 @@ class RealWineHostCases : public RealWineOn, public ::testing::WithParamInterfac
   static bool OnLargerScreen() { return GetParam().name == "AltEnterThereAndBack"; }
   static int ScreenWidth() { return OnLargerScreen() ? 1600 : OnLargeScreen() ? 1024 : 640; }
   static int ScreenHeight() { return OnLargerScreen() ? 1200 : OnLargeScreen() ? 768 : 480; }
-  // The game window's size and place, as the X server has it.
-  std::string GameWindow() {
-    const std::string tree = real.Query({"xwininfo", "-root", "-tree"});
-    const size_t at = tree.find("\"zorpa 1.0\": (\"zorpa.exe\"");
-    if (at == std::string::npos) return {};
-    const size_t geometry = tree.find(")  ", at);
-    return tree.substr(geometry + 3, tree.find(' ', geometry + 3) - geometry - 3);
-  }
   bool UseDesktopOfTheScreensSize() {
     const std::string size = std::to_string(ScreenWidth()) + "x" + std::to_string(ScreenHeight());
     return RunWine({"reg", "add", "HKCU\\Software\\Wine\\Explorer", "/v", "Desktop", "/d", "Default", "/f"}) &&
            RunWine({"reg", "add", "HKCU\\Software\\Wine\\Explorer\\Desktops", "/v", "Default", "/d", size, "/f"});
-  }
-
-  void StartInPlay(int pointerX) {
-    StartAndWaitForMenu();
-    ASSERT_TRUE(real.Xdotool({"mousemove", std::to_string(pointerX), "300"}));
-    ASSERT_TRUE(Press("n"));
-    ASSERT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return ShowsPaddleAt(s, pointerX); }, 10s));
-  }
-  // Another program takes the screen while `whileAway` runs, then gives it back.
-  void SwitchAwayAndBack(const std::function<void()>& whileAway) {
-    const fs::path away = scratch_ / "away", back = scratch_ / "back";
-    fs::remove(away);
-    fs::remove(back);
-    std::thread other([&] { RunWine({kSwitchAway, away.string(), back.string()}); });
-    const bool wentAway = WaitFor([&] { return fs::exists(away); }, 30s);
-    if (wentAway) whileAway();
-    std::ofstream(back.string()) << "back\n";
-    other.join();
-    ASSERT_TRUE(wentAway) << "the game's window was not put aside";
-  }
-  // The paddle goes to the pointer and stays there.
-  void ExpectPaddleFollows(int x) {
-    ASSERT_TRUE(real.Xdotool({"mousemove", std::to_string(x), "300"}));
-    EXPECT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return ShowsPaddleAt(s, x); }, 10s))
-        << "paddle not under the pointer at x " << x;
-    std::this_thread::sleep_for(1s);
-    Screenshot shot;
-    ASSERT_TRUE(real.Shoot(&shot));
-    EXPECT_TRUE(ShowsPaddleAt(shot, x)) << "the paddle moved off the pointer at x " << x;
   }
 
  public:
@@ -885,13 +873,7 @@ class RealWineHostCases : public RealWineOn, public ::testing::WithParamInterfac
   }
   void AwayPausesPlay() {
     StartInPlay(300);
-    Screenshot shot;
-    bool shotTaken = false;
-    SwitchAwayAndBack([&] { shotTaken = real.Shoot(&shot); });
-    ASSERT_TRUE(shotTaken);
-    EXPECT_FALSE(ShowsPaddleAt(shot, 300)) << "the game still showed while away";
-    EXPECT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return ShowsPaddleAt(s, 300); }, 15s))
-        << "the game did not come back";
+    ExpectUnseenWhileAwayAndBack(300);
     ASSERT_TRUE(Press("Escape"));
     EXPECT_TRUE(ExitsWith(0));
   }
