@@ -243,11 +243,13 @@ TEST_P(RealSdlHostCases, Holds) {
                        "typing a name needs a whole game to its end: RealDisplay.ShiftAsTypedKeepsAFastNamesCase "
                        "plays one and types a name fast with Shift"},
                       {"UnableToSaveIsTold",
-                       "the table's rewrite and its box are the game's own, the same on every host with "
-                       "files: the game-over suite fails each way of saving"},
+                       "a save comes only at the end of a whole game, which nobody playing takes from 25 s to "
+                       "minutes under load; the rewrite and its box are the game's own, the same on every host "
+                       "with files, and the game-over suite fails each way of saving"},
                   });
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, RealSdlHostCases, ::testing::ValuesIn(HostCases()), HostCaseName);
+// Named as the other real-window tests are, which the sanitizer build leaves out.
+INSTANTIATE_TEST_SUITE_P(Real, RealSdlHostCases, ::testing::ValuesIn(HostCases()), HostCaseName);
 
 }  // namespace

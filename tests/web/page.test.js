@@ -467,8 +467,11 @@ const webPosings = {
     // Back with no burst to make up for the time away: the frames since come
     // at the game's pace (one every 21 ms). A late frame may be followed at
     // once by the next, as on every host, so the pace is read over 25.
-    const times = (await page.evaluate(() => window.zorpa.frameTimes())).filter((t) => t > shownAt).slice(0, 25);
-    assert.ok(times.length > 10, `${times.length} frames since the tab was shown`);
+    const kFramesCounted = 25;
+    const since = () => page.evaluate((at) => window.zorpa.frameTimes().filter((t) => t > at), shownAt);
+    await waitFor(`${kFramesCounted} frames since the tab was shown`,
+                  async () => (await since()).length >= kFramesCounted, 5000);
+    const times = (await since()).slice(0, kFramesCounted);
     const span = times[times.length - 1] - times[0];
     assert.ok(span >= 15 * (times.length - 1), `${times.length} frames in ${span} ms`);
     await closeWithoutErrors(page);

@@ -881,25 +881,27 @@ class RealWineHostCases : public RealWineOn, public ::testing::WithParamInterfac
 
 TEST_P(RealWineHostCases, Holds) {
   using F = RealWineHostCases;
-  PoseHostCase<F>(
-      this, GetParam(),
-      {
-          {"KeyboardLostReleasesKeys", &F::KeyboardLostReleasesKeys},
-          {"PointerOnThePicture", &F::PointerOnThePicture},
-          {"BoxHoldsPlay", &F::BoxHoldsPlay},
-          {"AwayPausesPlay", &F::AwayPausesPlay},
-          {"QuitValueIsExitStatus", &F::QuitValueIsExitStatus},
-          {"FrameShownIsTheCoresFrame", &F::FrameShownIsTheCoresFrame},
-          {"ShortTapCounts", &F::ShortTapCounts},
-          {"KeysByTheirLabels", &F::KeysByTheirLabels},
-          {"AltEnterThereAndBack", &F::AltEnterThereAndBack},
-      },
-      {
-          {"ShiftAsTyped",
-           "Windows gives Shift with each key message (GetKeyState in the window procedure); typing a "
-           "name needs a whole game, which WholeGameToGameOverRewritesTheTableAsOnLinux plays"},
-          {"UnableToSaveIsTold", "the table's rewrite is the game's own, proven by the Windows file suites"},
-      });
+  PoseHostCase<F>(this, GetParam(),
+                  {
+                      {"KeyboardLostReleasesKeys", &F::KeyboardLostReleasesKeys},
+                      {"PointerOnThePicture", &F::PointerOnThePicture},
+                      {"BoxHoldsPlay", &F::BoxHoldsPlay},
+                      {"AwayPausesPlay", &F::AwayPausesPlay},
+                      {"QuitValueIsExitStatus", &F::QuitValueIsExitStatus},
+                      {"FrameShownIsTheCoresFrame", &F::FrameShownIsTheCoresFrame},
+                      {"ShortTapCounts", &F::ShortTapCounts},
+                      {"KeysByTheirLabels", &F::KeysByTheirLabels},
+                      {"AltEnterThereAndBack", &F::AltEnterThereAndBack},
+                  },
+                  {
+                      {"ShiftAsTyped",
+                       "Windows gives Shift with each key message (GetKeyState in the window procedure); typing a "
+                       "name needs a whole game, which WholeGameToGameOverRewritesTheTableAsOnLinux plays"},
+                      {"UnableToSaveIsTold",
+                       "a save comes only at the end of a whole game, which nobody playing takes from 25 s "
+                       "to minutes; the rewrite and its box are the game's own, and the Windows build's "
+                       "file suites (wine.rules) fail the table's rewrite"},
+                  });
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RealWineHostCases, ::testing::ValuesIn(HostCases()), HostCaseName);
