@@ -7,9 +7,9 @@
 #include <sys/stat.h>
 #else
 #include <sys/stat.h>
-#include <unistd.h>
 #endif
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -69,9 +69,16 @@ TEST_F(HighScoreTable, UnreadableTableIsNoEmptyTableNoPlaceAnnouncedAndTheSaveTo
        [](const std::string& at) { return (holder = _sopen(at.c_str(), _O_RDONLY | _O_BINARY, _SH_DENYRW)) >= 0; },
        [] { _close(holder); }},
 #else
-      // Root reads it anyway: then the case cannot be posed here.
+      // Root, and the page's file system, read it anyway: then the case
+      // cannot be posed here.
       {"a table not ours to read",
-       [](const std::string& at) { return chmod(at.c_str(), 0) == 0 && access(at.c_str(), R_OK) != 0; }, [] {}},
+       [](const std::string& at) {
+         if (chmod(at.c_str(), 0) != 0) return false;
+         FILE* file = std::fopen(at.c_str(), "rb");
+         if (file != nullptr) std::fclose(file);
+         return file == nullptr;
+       },
+       [] {}},
 #endif
   };
   int posed = 0;
@@ -102,7 +109,7 @@ TEST_F(HighScoreTable, UnreadableTableIsNoEmptyTableNoPlaceAnnouncedAndTheSaveTo
     std::filesystem::permissions(table, std::filesystem::perms::owner_all);
     EXPECT_EQ(ReadFile(table), TableBytes(kTen)) << "the table was written over";
   }
-  if (posed == 0) GTEST_SKIP() << "every file is readable to root: no unreadable table can be posed here";
+  if (posed == 0) GTEST_SKIP() << "every file is readable here (root, or the page's files): no unreadable table";
 }
 
 #ifdef _WIN32
