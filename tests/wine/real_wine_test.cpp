@@ -251,6 +251,15 @@ class RealWineLargeDesktop : public RealWineOn {
  protected:
   RealWineLargeDesktop() : RealWineOn(kWidth, kHeight) {}
   static constexpr int kWidth = 1600, kHeight = 1200;
+  // The game on a Wine desktop of the X screen's size, its menu shown in the
+  // exclusive mode.
+  void StartOnTheDesktop() {
+    const std::string desktop = "/desktop=zorpa," + std::to_string(kWidth) + "x" + std::to_string(kHeight);
+    ASSERT_TRUE(real.StartCommand({"wine", "explorer", desktop, "zorpa.exe"}, Environment(), real.folder()));
+    ASSERT_TRUE(WaitFor([&] { return GameWindow().rfind("640x480+0+0", 0) == 0; }, 30s)) << GameWindow();
+    ASSERT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return ShowsMenu(s); }, 30s)) << "no menu";
+  }
+  bool AltEnter() { return real.Xdotool({"keydown", "alt"}) && Press("Return") && real.Xdotool({"keyup", "alt"}); }
 };
 
 TEST_F(RealWine, MenuHelpPicturesPixelForPixelAndEscapeEndsWithStatusZero) {
@@ -411,12 +420,9 @@ TEST_F(RealWine, StartsBesideTheExecutableOrOneBoxSaysWhereItLooked) {
 // AltEnterWindow: an ordinary window, twice the frame's size where that
 // fits, shows the frame scaled; Alt+Enter again gives the exclusive mode back.
 TEST_F(RealWineLargeDesktop, AltEnterWindowShowsTheFrameScaledAndBack) {
-  const std::string desktop = "/desktop=zorpa," + std::to_string(kWidth) + "x" + std::to_string(kHeight);
-  ASSERT_TRUE(real.StartCommand({"wine", "explorer", desktop, "zorpa.exe"}, Environment(), real.folder()));
-  ASSERT_TRUE(WaitFor([&] { return GameWindow().rfind("640x480+0+0", 0) == 0; }, 30s)) << GameWindow();
-  ASSERT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return ShowsMenu(s); }, 30s)) << "no menu";
-  auto altEnter = [&] { return real.Xdotool({"keydown", "alt"}) && Press("Return") && real.Xdotool({"keyup", "alt"}); };
-  ASSERT_TRUE(altEnter());
+  StartOnTheDesktop();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(AltEnter());
   // A frame of borders and a title bar around a client area of 1280 x 960.
   std::string window;
   EXPECT_TRUE(WaitFor(
@@ -428,7 +434,7 @@ TEST_F(RealWineLargeDesktop, AltEnterWindowShowsTheFrameScaledAndBack) {
       },
       20s))
       << window;
-  ASSERT_TRUE(altEnter());
+  ASSERT_TRUE(AltEnter());
   EXPECT_TRUE(WaitFor([&] { return GameWindow().rfind("640x480+0+0", 0) == 0; }, 20s)) << GameWindow();
   EXPECT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return ShowsMenu(s); }, 20s));
   ASSERT_TRUE(Press("Escape"));
@@ -438,12 +444,9 @@ TEST_F(RealWineLargeDesktop, AltEnterWindowShowsTheFrameScaledAndBack) {
 // Back from the ordinary window to the exclusive mode, the game's pointer is
 // drawn where the system pointer is, without waiting for the mouse to move.
 TEST_F(RealWineLargeDesktop, AltEnterBackDrawsThePointerWhereTheMouseIs) {
-  const std::string desktop = "/desktop=zorpa," + std::to_string(kWidth) + "x" + std::to_string(kHeight);
-  ASSERT_TRUE(real.StartCommand({"wine", "explorer", desktop, "zorpa.exe"}, Environment(), real.folder()));
-  ASSERT_TRUE(WaitFor([&] { return GameWindow().rfind("640x480+0+0", 0) == 0; }, 30s)) << GameWindow();
-  ASSERT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return ShowsMenu(s); }, 30s)) << "no menu";
-  auto altEnter = [&] { return real.Xdotool({"keydown", "alt"}) && Press("Return") && real.Xdotool({"keyup", "alt"}); };
-  ASSERT_TRUE(altEnter());
+  StartOnTheDesktop();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(AltEnter());
   ASSERT_TRUE(WaitFor([&] { return std::atoi(GameWindow().c_str()) > 2 * 640; }, 20s)) << GameWindow();
   // The mouse moves in the window, to a point inside the 640 x 480 the
   // exclusive mode will cover, and then rests.
@@ -455,7 +458,7 @@ TEST_F(RealWineLargeDesktop, AltEnterBackDrawsThePointerWhereTheMouseIs) {
   ASSERT_LT(x, 600);
   ASSERT_LT(y, 420);
   ASSERT_TRUE(real.Xdotool({"mousemove", std::to_string(x), std::to_string(y)}));
-  ASSERT_TRUE(altEnter());
+  ASSERT_TRUE(AltEnter());
   ASSERT_TRUE(WaitFor([&] { return GameWindow().rfind("640x480+0+0", 0) == 0; }, 20s)) << GameWindow();
   Picture pointer{Gfx("curs.bmp"), 18, 32};
   EXPECT_TRUE(real.WaitForScreen([&](const Screenshot& s) { return Shows(s, pointer, x, y, true); }, 10s))
