@@ -195,15 +195,19 @@ TEST(RealDesktop, AwayGivesWayToTheOtherWindowAndComesBack) {
   ASSERT_TRUE(real.WaitForScreen(showsMenu, 20s)) << "no menu";
   // Alt+Tab goes from the window the manager has made active, so each press
   // waits until the manager has the window it is to switch from: on a busy
-  // machine it may not have taken the game in yet. The keys are held a
-  // moment, as fingers do: the manager takes the keyboard once it sees Tab,
-  // and an Alt let go before that never ends its switch.
+  // machine it may not have taken the game in yet. Alt is held until the
+  // manager shows its list of windows: it takes the keyboard only once it
+  // has seen Tab, and an Alt let go before that never ends its switch.
   const auto altTab = [&] {
-    bool sent = real.Xdotool({"keydown", "alt"}) && real.Xdotool({"keydown", "Tab"});
-    std::this_thread::sleep_for(100ms);
-    sent = real.Xdotool({"keyup", "Tab"}) && sent;
-    std::this_thread::sleep_for(200ms);
-    return real.Xdotool({"keyup", "alt"}) && sent;
+    bool began = false;
+    if (!real.Xdotool({"keydown", "alt"}) || !real.Xdotool({"keydown", "Tab"})) return false;
+    for (auto end = std::chrono::steady_clock::now() + 30s; !began && std::chrono::steady_clock::now() < end;) {
+      began = !real.Query({"xdotool", "search", "--onlyvisible", "--class", "OPENBOX_FOCUS_CYCLE_POPUP"}).empty();
+      if (!began) std::this_thread::sleep_for(50ms);
+    }
+    const bool released = real.Xdotool({"keyup", "Tab"}) && real.Xdotool({"keyup", "alt"});
+    EXPECT_TRUE(began) << "the window manager never began its switch";
+    return began && released;
   };
   std::string active;
   const auto activeIs = [&](bool game) {
