@@ -21,14 +21,36 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// What the commands started here write to their error output, kept in a file
+// of no name and shown in the test's output as each RealGame goes. A command
+// that outlives the test (a Wine program's helper, say) then holds this file
+// open, not the test's output, which ctest waits on until its time runs out.
+int CommandsLog() {
+  static const int log = open(std::filesystem::temp_directory_path().c_str(), O_TMPFILE | O_RDWR | O_APPEND | O_CLOEXEC,
+                              0600);
+  return log;
+}
+
+void ShowCommandsLog() {
+  static off_t shown = 0;  // the commands share the file's own offset
+  const int log = CommandsLog();
+  if (log < 0) return;
+  std::fflush(stdout);
+  char buffer[65536];
+  for (ssize_t n; (n = pread(log, buffer, sizeof buffer, shown)) > 0; shown += n)
+    if (write(STDOUT_FILENO, buffer, static_cast<size_t>(n)) != n) return;
+}
+
 pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment, const std::string& cwd,
             int stdoutFd = -1) {
+  const int log = CommandsLog();
   pid_t pid = fork();
   if (pid == 0) {
     if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(127);
     int devnull = open("/dev/null", O_RDWR);
     dup2(devnull, 0);
     dup2(stdoutFd >= 0 ? stdoutFd : devnull, 1);
+    if (log >= 0) dup2(log, 2);
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -127,6 +149,7 @@ RealGame::~RealGame() {
   Stop(game_);
   Stop(windowManager_);
   Stop(xvfb_);
+  ShowCommandsLog();
 }
 
 bool RealGame::Start(const std::vector<std::string>& extraEnvironment, const std::string& binary) {
