@@ -76,7 +76,7 @@ WEB_PORT ?= 8000
 # Debian's Emscripten finds its JavaScript tools' modules only here.
 web web-configure web-test: export NODE_PATH = /usr/share/nodejs
 
-WEB_TREE_CONFIGURE = emcmake cmake -S . -B $(WEB_TREE) -DCMAKE_BUILD_TYPE=Release -DZORPA_BACKEND=web \
+WEB_TREE_CONFIGURE = emcmake cmake -S . -B $(WEB_TREE) -DCMAKE_BUILD_TYPE=Release -DZORPA_HOST=web \
   -DZORPA_DATAGEN_IMPORT=$(CURDIR)/$(BUILD)/tools/zorpa_datagen_import.cmake \
   -DZORPA_NATIVE_REPLAY=$(CURDIR)/$(BUILD)/tests/zorpa_replay -DZORPA_WEB_DIR=$(CURDIR)/$(BUILD)/web >/dev/null
 
@@ -145,7 +145,7 @@ deb: deps
 # get), $(BUILD)-win64/zorpa.exe, and in $(BUILD) the zip and the installer.
 WIN32_BUILD = $(BUILD)-win32
 WIN64_BUILD = $(BUILD)-win64
-WINDOWS_FLAGS = $(CMAKE_FLAGS) -DZORPA_BACKEND=win32 \
+WINDOWS_FLAGS = $(CMAKE_FLAGS) -DZORPA_HOST=win32 \
   -DZORPA_DATAGEN_IMPORT=$(CURDIR)/$(BUILD)/tools/zorpa_datagen_import.cmake
 windows: configure
 	@sh tools/install-deps.sh windows

@@ -49,7 +49,7 @@ constexpr uint64_t kBitsPerByte = 8;
 // The mixer adds voices a chunk at a time into sums of this many frames.
 constexpr uint32_t kMixChunkFrames = 512;
 
-const AudioBackend* audioBackend = nullptr;
+const HostAudioCalls* hostAudio = nullptr;
 SoundDevice device;
 // Every buffer ever made, kept until the process ends: the game never releases
 // one, and one still held after the output has closed must stay safe to Play.
@@ -211,7 +211,7 @@ bool IsPlayableSoundFormat(const WaveFormat* format, uint32_t bufferBytes) {
   return frames <= uint64_t{kMaxEffectSeconds} * format->samplesPerSec;
 }
 
-void UseAudioBackend(const AudioBackend* backend) { audioBackend = backend; }
+void UseHostAudio(const HostAudioCalls* host) { hostAudio = host; }
 
 namespace {
 
@@ -262,17 +262,17 @@ HRESULT DirectSoundCreate(SoundDevice** created) {
     *created = &device;
     return kOk;
   }
-  const AudioBackend* backend = audioBackend;
+  const HostAudioCalls* host = hostAudio;
   AudioGrant grant;
-  if (backend == nullptr || !backend->open(&grant)) return kFail;
+  if (host == nullptr || !host->open(&grant)) return kFail;
   if (!IsGrantPlayable(grant)) {
-    backend->close();
+    host->close();
     return kFail;
   }
   HoldMixer();
   ResetMixerState();
   device.grant = grant;
-  device.hostVoices = backend->voices;
+  device.hostVoices = host->voices;
   device.voiceCount = 0;
   device.open = true;
   FreeMixer();
@@ -282,8 +282,8 @@ HRESULT DirectSoundCreate(SoundDevice** created) {
 
 HRESULT SetCooperativeLevel(SoundDevice* target, Window* window, uint32_t /*level*/) {
   if (target == nullptr || !target->open || window == nullptr) return kFail;
-  const AudioBackend* backend = audioBackend;
-  return backend == nullptr || backend->cooperate == nullptr || backend->cooperate() ? kOk : kFail;
+  const HostAudioCalls* host = hostAudio;
+  return host == nullptr || host->cooperate == nullptr || host->cooperate() ? kOk : kFail;
 }
 
 HRESULT CreateSoundBuffer(SoundDevice* target, const SoundBufferDesc* desc, SoundBuffer** buffer) {
@@ -348,7 +348,7 @@ HRESULT Play(SoundBuffer* buffer, uint32_t /*reserved1*/, uint32_t /*priority*/,
   } else {
     buffer->playPending.store(true, std::memory_order_release);
   }
-  if (audioBackend != nullptr && audioBackend->played != nullptr) audioBackend->played(buffer, buffer->bytePosition);
+  if (hostAudio != nullptr && hostAudio->played != nullptr) hostAudio->played(buffer, buffer->bytePosition);
   return kOk;
 }
 
@@ -365,7 +365,7 @@ HRESULT Release(SoundDevice* target) {
   target->open = false;
   target->voiceCount = 0;
   FreeMixer();
-  if (audioBackend != nullptr) audioBackend->close();
+  if (hostAudio != nullptr) hostAudio->close();
   return kOk;
 }
 

@@ -38,7 +38,7 @@ struct SoundBufferDesc {
 struct SoundDevice;
 struct SoundBuffer;
 
-// Start-up: the host's default output (AudioBackend). Fails when no host was
+// Start-up: the host's default output (HostAudioCalls). Fails when no host was
 // given or it has no output. While open, a second call gives the same device.
 HRESULT DirectSoundCreate(SoundDevice** device);
 HRESULT SetCooperativeLevel(SoundDevice* device, Window* window, uint32_t level);
@@ -101,7 +101,7 @@ struct AudioGrant {
 constexpr uint32_t kMaxOutputRate = 384000;
 constexpr uint32_t kMaxOutputChannels = 8;
 
-// A host's audio output, handed to UseAudioBackend before the game creates the
+// A host's audio output, handed to UseHostAudio before the game creates the
 // sound device. The host only opens an output, pulls mixed frames from it
 // (PullMixedFrames, on whatever thread its output runs) and closes it; or,
 // with voices, plays each buffer on one of its own.
@@ -122,7 +122,7 @@ struct AudioVoices {
   void (*release)(void* voice);
 };
 
-struct AudioBackend {
+struct HostAudioCalls {
   // DirectSoundCreate: opens the default output, asking for kMixRate and
   // kMixChannels of 16-bit samples, and fills in what it was granted. False
   // when there is no output. The host may start pulling before this returns;
@@ -143,7 +143,7 @@ struct AudioBackend {
 };
 // Kept by pointer; the host's record lives as long as the process. Until a
 // host is given, DirectSoundCreate fails as with no output.
-void UseAudioBackend(const AudioBackend* backend);
+void UseHostAudio(const HostAudioCalls* host);
 
 // The host's output asks for the next mixed frames: samples 16-bit values,
 // interleaved in the granted channels, every playing effect added with

@@ -1,5 +1,5 @@
 // Pictures read from BMP files and the device contexts through which they are
-// copied into surfaces, as the picture loader uses them. Shared by both backends.
+// copied into surfaces, as the picture loader uses them. Shared by every host.
 #pragma once
 #include <cstdint>
 #include <vector>

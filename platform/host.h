@@ -10,8 +10,8 @@
 
 #include "platform/screen.h"
 
-struct AudioBackend;
-struct DisplayBackend;
+struct HostAudioCalls;
+struct HostDisplayCalls;
 
 // --- What a host provides (the core calls these) ---
 
@@ -20,10 +20,10 @@ struct DisplayBackend;
 // or only one nobody would see; the host has then said why on standard error.
 bool HostOpenWindow(const char* title);
 // The screen the surfaces show frames on (surface.h); asked once the window is open.
-const DisplayBackend* HostDisplay();
+const HostDisplayCalls* HostDisplay();
 // The audio output the shared mixer is pulled by (audio.h); asked once the
 // window is open, before the game creates its sound device.
-const AudioBackend* HostAudio();
+const HostAudioCalls* HostAudio();
 // ShowWindow and SetFocus: the window is shown, then raised with the keyboard.
 void HostShowWindow();
 void HostFocusWindow();

@@ -1,5 +1,5 @@
 // Software display surfaces: every surface is RGB565 memory and every blit a
-// copy on the game thread. The backend is asked only to open the display and
+// copy on the game thread. The host is asked only to open the display and
 // to show what reaches the primary surface.
 #include "platform/surface.h"
 
@@ -14,7 +14,7 @@ namespace {
 // no picture of the game comes near it, and a wild size must not exhaust memory.
 constexpr uint32_t kMaxSurfaceSide = 8192;
 
-const DisplayBackend* displayBackend = nullptr;
+const HostDisplayCalls* hostDisplay = nullptr;
 BlitObserver blitObserver = nullptr;
 
 }  // namespace
@@ -63,8 +63,8 @@ Surface* NewSurface(int width, int height) {
 }
 
 bool OpenDisplay(DirectDraw* directDraw) {
-  if (!directDraw->displayOpen && directDraw->window != nullptr && displayBackend != nullptr) {
-    directDraw->displayOpen = displayBackend->open(directDraw->window, directDraw->width, directDraw->height);
+  if (!directDraw->displayOpen && directDraw->window != nullptr && hostDisplay != nullptr) {
+    directDraw->displayOpen = hostDisplay->open(directDraw->window, directDraw->width, directDraw->height);
   }
   return directDraw->displayOpen;
 }
@@ -306,15 +306,15 @@ HRESULT Draw(Surface* dst, const Rect& d, Surface* src, const Rect& s, bool keye
   }
   dst->spansCurrent = false;
   if (blitObserver != nullptr) blitObserver(dst, d, src, s, keyed);
-  if (dst->primary && displayBackend != nullptr) {
-    displayBackend->present(dst->pixels.data(), dst->width, dst->height, dst->width);
+  if (dst->primary && hostDisplay != nullptr) {
+    hostDisplay->present(dst->pixels.data(), dst->width, dst->height, dst->width);
   }
   return DD_OK;
 }
 
 }  // namespace
 
-void UseDisplayBackend(const DisplayBackend* backend) { displayBackend = backend; }
+void UseHostDisplay(const HostDisplayCalls* host) { hostDisplay = host; }
 
 void ObserveBlits(BlitObserver observer) { blitObserver = observer; }
 
@@ -477,7 +477,7 @@ HRESULT Unlock(Surface* surface, const Rect*) { return surface != nullptr ? DD_O
 
 HRESULT RestoreDisplayMode(DirectDraw* directDraw) {
   if (directDraw == nullptr) return DDERR_GENERIC;
-  if (directDraw->displayOpen && displayBackend != nullptr) displayBackend->close();
+  if (directDraw->displayOpen && hostDisplay != nullptr) hostDisplay->close();
   directDraw->displayOpen = false;
   return DD_OK;
 }

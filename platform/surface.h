@@ -1,5 +1,5 @@
 // 16-bit display surfaces and their blits: the display device the game draws
-// with. Shared by both backends; the backend only opens the display and shows
+// with. Shared by every host; the host only opens the display and shows
 // the primary surface's pixels (platform.h).
 //
 // Blit contract, on which every drawing routine relies: nothing clips. A blit
@@ -140,11 +140,11 @@ HRESULT RestoreDisplayMode(DirectDraw* directDraw);
 HRESULT Release(Surface* surface);
 HRESULT Release(DirectDraw* directDraw);
 
-// What the surfaces need of a backend: the real screen behind the primary
-// surface. The backend hands its own to UseDisplayBackend when it creates the
+// What the surfaces need of a host: the real screen behind the primary
+// surface. The host hands its own to UseHostDisplay when it creates the
 // window, before the game opens the display; the surfaces then call it, and
-// the backend never needs the surfaces to be linked in for it.
-struct DisplayBackend {
+// the host never needs the surfaces to be linked in for it.
+struct HostDisplayCalls {
   // Opens the display for the window: true when frames can be shown.
   bool (*open)(Window* window, int width, int height);
   // Shows a finished frame: the primary surface's RGB565 pixels.
@@ -152,9 +152,9 @@ struct DisplayBackend {
   // Gives the desktop its own mode back and closes the display.
   void (*close)();
 };
-// Kept by pointer; the backend's record lives as long as the process. Until a
-// backend is given, the display cannot be opened.
-void UseDisplayBackend(const DisplayBackend* backend);
+// Kept by pointer; the host's record lives as long as the process. Until a
+// host is given, the display cannot be opened.
+void UseHostDisplay(const HostDisplayCalls* host);
 
 // For the composition benchmark, which replays a frame's blits through other
 // blitters: told of every blit that drew, after it drew, with both rectangles
@@ -163,7 +163,7 @@ void UseDisplayBackend(const DisplayBackend* backend);
 using BlitObserver = void (*)(const Surface* dst, const Rect& to, const Surface* src, const Rect& from, bool keyed);
 void ObserveBlits(BlitObserver observer);
 
-// Called by a backend when the display has been lost: every surface reports
+// Called by a host when the display has been lost: every surface reports
 // itself lost until restored.
 void MarkAllSurfacesLost();
 

@@ -1,5 +1,5 @@
 // The main loop's pacing, the window procedure's routing and start-up, on the
-// headless backend.
+// headless host.
 #include <gtest/gtest.h>
 #include <unistd.h>
 

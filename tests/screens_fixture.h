@@ -1,5 +1,5 @@
 // Shared set-up of the front-end screen tests: a fresh record, the display on
-// the headless backend, pictures whose pixels tell what was drawn where, and a
+// the headless host, pictures whose pixels tell what was drawn where, and a
 // scratch working folder with maps/ in it.
 #pragma once
 #include <gtest/gtest.h>

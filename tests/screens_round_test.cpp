@@ -1,4 +1,4 @@
-// A whole round through the main loop on the headless backend: the menu, a
+// A whole round through the main loop on the headless host: the menu, a
 // game lost, a name typed and saved, the table shown, back to the menu.
 #include <string>
 

@@ -212,13 +212,13 @@ TEST_F(SoundTest, WithoutADeviceFilesAreStillCheckedButNothingLoadsOrPlays) {
 // device opens in one step and takes the window in another, as DirectSound's
 // does): the box names that step, not the device's creation.
 TEST_F(SoundTest, RefusedCooperativeLevelIsReportedAndTheDeviceStillServes) {
-  AudioBackend refusing = *HostAudio();
+  HostAudioCalls refusing = *HostAudio();
   refusing.cooperate = [] { return false; };
   for (bool byTheSystem : {false, true}) {
     SCOPED_TRACE(byTheSystem ? "refused by the system" : "no window");
     StartFresh();
     Window* window = game.mainWindow;
-    if (byTheSystem) UseAudioBackend(&refusing);
+    if (byTheSystem) UseHostAudio(&refusing);
     else game.mainWindow = nullptr;
     InitDirectSound();
     game.mainWindow = window;
@@ -226,7 +226,7 @@ TEST_F(SoundTest, RefusedCooperativeLevelIsReportedAndTheDeviceStillServes) {
     ASSERT_NE(game.directSound, nullptr);
     Load(EffectSlot::Brick1, "cooperative", Wave({Chunk("fmt ", Pcm16()), Chunk("data", kSamples)}));
     EXPECT_NE(game.effectBuffers[1], nullptr);
-    UseAudioBackend(HostAudio());
+    UseHostAudio(HostAudio());
   }
 }
 

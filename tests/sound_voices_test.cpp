@@ -46,7 +46,7 @@ bool OpenOutput(AudioGrant*) { return true; }
 void CloseOutput() {}
 
 const AudioVoices kVoices{CreateVoice, FillVoice, PlayVoice, ReleaseVoice};
-const AudioBackend kVoicedBackend{OpenOutput, CloseOutput, nullptr, &kVoices};
+const HostAudioCalls kVoicedHost{OpenOutput, CloseOutput, nullptr, &kVoices};
 
 WaveFormat Pcm(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits) {
   WaveFormat format = PcmFormat(channels, rate, bits);
@@ -74,12 +74,12 @@ class SoundVoices : public ::testing::Test {
     voices.clear();
     voices.reserve(kMaxVoices * 2);
     refuseAll = false;
-    UseAudioBackend(&kVoicedBackend);
+    UseHostAudio(&kVoicedHost);
     ASSERT_EQ(DirectSoundCreate(&device_), kOk);
   }
   void TearDown() override {
     FreeAllSoundBuffers();
-    UseAudioBackend(HostAudio());
+    UseHostAudio(HostAudio());
   }
   SoundDevice* device_ = nullptr;
 };

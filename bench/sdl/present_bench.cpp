@@ -1,4 +1,4 @@
-// The present step on the real backend: a finished 640 x 480 frame to the
+// The present step on the real host: a finished 640 x 480 frame to the
 // screen, scaled to whatever desktop the display has, at the game's pace of a
 // frame every 21 ms. Reports the wall time of each present and what every
 // thread of the process spent per frame, the display library's helpers
@@ -15,7 +15,7 @@
 
 #include "bench/thread_cpu.h"
 #include "platform/platform.h"
-#include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_host.h"
 
 namespace {
 

@@ -128,8 +128,8 @@ Window* CreateWindowExA(const char*, const char* title, int, int) {
   if (!HostOpenWindow(title)) return nullptr;
   state.window.windowProc = state.registeredProc;
   state.open = true;
-  UseDisplayBackend(HostDisplay());
-  UseAudioBackend(HostAudio());
+  UseHostDisplay(HostDisplay());
+  UseHostAudio(HostAudio());
   return &state.window;
 }
 

@@ -1,4 +1,4 @@
-// The audio half of the headless backend: an output that is never pulled
+// The audio half of the headless host: an output that is never pulled
 // unless a test pulls it, and a record of every Play.
 #include <vector>
 
@@ -27,11 +27,11 @@ void RecordPlay(const SoundBuffer* buffer, uint32_t position) {
   plays.push_back({buffer, HeadlessFramesPresented(), position});
 }
 
-const AudioBackend kHeadlessAudio{OpenHeadlessAudio, CloseHeadlessAudio, RecordPlay};
+const HostAudioCalls kHeadlessAudio{OpenHeadlessAudio, CloseHeadlessAudio, RecordPlay};
 
 }  // namespace
 
-const AudioBackend* HostAudio() { return &kHeadlessAudio; }
+const HostAudioCalls* HostAudio() { return &kHeadlessAudio; }
 
 const std::vector<HeadlessPlay>& HeadlessPlays() { return plays; }
 
@@ -52,7 +52,7 @@ std::vector<int16_t> HeadlessPullAudio(uint32_t frames) {
 
 void HeadlessResetAudio() {
   CloseSoundOutput();
-  UseAudioBackend(&kHeadlessAudio);
+  UseHostAudio(&kHeadlessAudio);
   failAudio = false;
   grant = AudioGrant{};
   plays.clear();

@@ -4,7 +4,7 @@
 
 #include "platform/audio.h"
 #include "platform/host.h"
-#include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_host.h"
 
 namespace {
 
@@ -50,8 +50,8 @@ void CloseSdlAudio() {
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-const AudioBackend kSdlAudio{OpenSdlAudio, CloseSdlAudio, nullptr};
+const HostAudioCalls kSdlAudio{OpenSdlAudio, CloseSdlAudio, nullptr};
 
 }  // namespace
 
-const AudioBackend* HostAudio() { return &kSdlAudio; }
+const HostAudioCalls* HostAudio() { return &kSdlAudio; }

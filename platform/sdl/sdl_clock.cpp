@@ -13,7 +13,7 @@
 #include <ctime>
 
 #include "platform/host.h"
-#include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_host.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 
 #include "platform/frame_scale.h"
 #include "platform/host.h"
-#include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/sdl_gl_probe.h"
+#include "platform/sdl/sdl_host.h"
 #include "platform/sdl/sdl_x11_present.h"
 #include "platform/surface.h"
 
@@ -44,7 +44,7 @@ struct DisplayState {
 
 DisplayState display;
 
-constexpr DisplayBackend kSdlDisplay = {OpenSdlDisplay, PresentSdlFrame, CloseSdlDisplay};
+constexpr HostDisplayCalls kSdlDisplay = {OpenSdlDisplay, PresentSdlFrame, CloseSdlDisplay};
 
 // A 32-bit texture we fill ourselves: a 565 texture scaled onto a 32-bit
 // window falls to SDL's slow per-pixel path on some renderers. Opaque, so no
@@ -200,7 +200,7 @@ void PresentOnSurface(const uint16_t* pixels, int pitchPixels) {
 
 }  // namespace
 
-const DisplayBackend* HostDisplay() { return &kSdlDisplay; }
+const HostDisplayCalls* HostDisplay() { return &kSdlDisplay; }
 
 void RemakeSdlDisplayTexture() {
   if (display.renderer == nullptr) return;

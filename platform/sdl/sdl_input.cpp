@@ -3,7 +3,7 @@
 // usage) and the label the player's layout gives them (the keycode).
 #include "platform/host.h"
 #include "platform/platform.h"
-#include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_host.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // poll and handed to the platform core. Pads plugged in or out while the game
 // runs are opened and closed as SDL reports them.
 #include "platform/host.h"
-#include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_host.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <cstdarg>
 
-#include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_host.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "platform/host.h"
 #include "platform/os_file.h"
 #include "platform/platform.h"
-#include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_host.h"
 #include "platform/sdl/sdl_x11_box.h"
 #include "platform/sdl/sdl_x11_present.h"
 #include "platform/sdl/sdl_x11_screen.h"

@@ -1,4 +1,4 @@
-# The web host's build (ZORPA_BACKEND=web, make web): the game as a page.
+# The web host's build (ZORPA_HOST=web, make web): the game as a page.
 # Emscripten compiles the game, the platform core and the web host to wasm;
 # the page is our own (index.html, page.js), and the pictures, sounds, maps
 # and help that the native build's data tool makes are packed beside it and

@@ -29,11 +29,11 @@ bool OpenWebAudio(AudioGrant* granted) {
 
 void CloseWebAudio() { zorpa_web_close_audio(); }
 
-const AudioBackend kWebAudio{OpenWebAudio, CloseWebAudio, nullptr};
+const HostAudioCalls kWebAudio{OpenWebAudio, CloseWebAudio, nullptr};
 
 }  // namespace
 
-const AudioBackend* HostAudio() { return &kWebAudio; }
+const HostAudioCalls* HostAudio() { return &kWebAudio; }
 
 // The page's output wants this many frames: interleaved 16-bit stereo at the
 // context's rate, valid until the next call.

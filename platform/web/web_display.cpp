@@ -35,8 +35,8 @@ void PresentWebFrame(const uint16_t* pixels, int width, int height, int pitchPix
 
 void CloseWebDisplay() {}
 
-constexpr DisplayBackend kWebDisplay = {OpenWebDisplay, PresentWebFrame, CloseWebDisplay};
+constexpr HostDisplayCalls kWebDisplay = {OpenWebDisplay, PresentWebFrame, CloseWebDisplay};
 
 }  // namespace
 
-const DisplayBackend* WebDisplay() { return &kWebDisplay; }
+const HostDisplayCalls* WebDisplay() { return &kWebDisplay; }

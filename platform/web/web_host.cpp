@@ -147,7 +147,7 @@ bool HostOpenWindow(const char*) {
   UsePersistHook(PersistInBrowser);
   return true;
 }
-const DisplayBackend* HostDisplay() { return WebDisplay(); }
+const HostDisplayCalls* HostDisplay() { return WebDisplay(); }
 void HostShowWindow() {
   if (zorpa_web_page_hidden()) TakeWindowEvent(WindowEvent::Hidden);
 }

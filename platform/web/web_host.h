@@ -2,7 +2,7 @@
 // sees host.h, the game platform.h, surface.h and audio.h.
 #pragma once
 
-struct DisplayBackend;
+struct HostDisplayCalls;
 
 // The page's canvas as the surfaces show frames on it (web_display.cpp).
-const DisplayBackend* WebDisplay();
+const HostDisplayCalls* WebDisplay();

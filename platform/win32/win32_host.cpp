@@ -67,7 +67,7 @@ void PresentWin32Frame(const uint16_t* pixels, int width, int height, int pitchP
 
 void CloseWin32Display() { CloseDirectDrawScreen(); }
 
-constexpr DisplayBackend kWin32Display = {OpenWin32Display, PresentWin32Frame, CloseWin32Display};
+constexpr HostDisplayCalls kWin32Display = {OpenWin32Display, PresentWin32Frame, CloseWin32Display};
 
 // DirectSound mixes the effects itself: the grant is never pulled from.
 bool OpenWin32Audio(AudioGrant* granted) {
@@ -92,8 +92,8 @@ void* MakeWin32Voice(const WaveFormat& format, uint32_t bytes) {
 
 constexpr AudioVoices kWin32Voices = {MakeWin32Voice, FillDirectSoundBuffer, PlayDirectSoundBuffer,
                                       ReleaseDirectSoundBuffer};
-constexpr AudioBackend kWin32Audio = {OpenWin32Audio, CloseDirectSoundDevice, nullptr, &kWin32Voices,
-                                      CooperateWithDirectSound};
+constexpr HostAudioCalls kWin32Audio = {OpenWin32Audio, CloseDirectSoundDevice, nullptr, &kWin32Voices,
+                                        CooperateWithDirectSound};
 
 void HandOn(const Win32Event& event) {
   switch (event.kind) {
@@ -116,8 +116,8 @@ void HandOn(const Win32Event& event) {
 }  // namespace
 
 bool HostOpenWindow(const char* title) { return OpenWin32Window(title, title); }
-const DisplayBackend* HostDisplay() { return &kWin32Display; }
-const AudioBackend* HostAudio() { return &kWin32Audio; }
+const HostDisplayCalls* HostDisplay() { return &kWin32Display; }
+const HostAudioCalls* HostAudio() { return &kWin32Audio; }
 void HostShowWindow() { ShowWin32Window(); }
 void HostFocusWindow() { FocusWin32Window(); }
 int HostShowPointer(bool show) { return ShowWin32Pointer(show); }

@@ -1,5 +1,5 @@
 // Counts heap allocations across a thousand frames of each screen, after that
-// screen's first frame, on the headless backend. The game promises none: every
+// screen's first frame, on the headless host. The game promises none: every
 // pool, grid and buffer is part of the game record.
 //
 // glibc lets a program replace malloc and friends; ours count while counting

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 // Makes the scratch folder (with gfx/, sounds/ and maps/), moves into it and
-// brings up the window, display and sound device on the headless backend.
+// brings up the window, display and sound device on the headless host.
 // Idempotent. Returns false when the folder cannot be made.
 bool PrepareFuzzFolder();
 // Back to the folder the process started in; the scratch folder is removed.

@@ -1,4 +1,4 @@
-// Replays a recorded session on the headless backend: the real start-up and
+// Replays a recorded session on the headless host: the real start-up and
 // main loop, driven by a text file of timed inputs, printing a digest of the
 // game record every few frames. Run it in a folder holding gfx/, sounds/ and
 // maps/; the session may rewrite maps/scores.file there.

@@ -18,7 +18,7 @@
 
 namespace {
 
-// The output the backend asks for; the disk driver grants it as asked.
+// The output the host asks for; the disk driver grants it as asked.
 constexpr int kOutputChannels = 2;
 constexpr int kRate = 44100;
 constexpr int kSilentFramesAtLeast = 1024;
@@ -62,7 +62,7 @@ long OutputFrames(const std::string& path) {
 SoundDevice* OpenDiskOutput(const std::string& path) {
   setenv("SDL_AUDIODRIVER", "disk", 1);
   setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
-  UseAudioBackend(HostAudio());  // as the window would on opening
+  UseHostAudio(HostAudio());  // as the window would on opening
   SoundDevice* device = nullptr;
   EXPECT_EQ(DirectSoundCreate(&device), kOk);
   return device;

@@ -79,7 +79,7 @@ bool WriteSparseWave(const std::string& path, const OddSound& sound) {
 // What the game's loader does with a file, on the real output.
 int LoadOnTheRealOutput(const char* path) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
-  UseAudioBackend(HostAudio());  // as the window would on opening
+  UseHostAudio(HostAudio());  // as the window would on opening
   SoundDevice* device = nullptr;
   if (DirectSoundCreate(&device) != kOk) return kOtherFailure;
   RiffFile* file = mmioOpenA(path, nullptr, MMIO_ALLOCBUF);

@@ -1,4 +1,4 @@
-// A long run of the real main loop on the headless backend with random input
+// A long run of the real main loop on the headless host with random input
 // across every screen, checking the game record's invariants after each frame.
 #pragma once
 #include <cstdint>

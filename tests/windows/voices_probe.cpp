@@ -128,7 +128,7 @@ bool HeardAlone(Output& output, int16_t level, const char* which) {
 int main(int argc, char** argv) {
   if (argc != 2) return 3;
   Output output(argv[1]);
-  UseAudioBackend(HostAudio());
+  UseHostAudio(HostAudio());
   SoundDevice* device = nullptr;
   if (DirectSoundCreate(&device) != kOk) return 1;
   SoundBuffer* first = MakeLevel(device, kFirstLevel);

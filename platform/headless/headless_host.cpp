@@ -47,7 +47,7 @@ void PresentHeadlessFrame(const uint16_t* pixels, int width, int height, int pit
 
 void CloseHeadlessDisplay() {}
 
-constexpr DisplayBackend kHeadlessDisplay = {OpenHeadlessDisplay, PresentHeadlessFrame, CloseHeadlessDisplay};
+constexpr HostDisplayCalls kHeadlessDisplay = {OpenHeadlessDisplay, PresentHeadlessFrame, CloseHeadlessDisplay};
 
 }  // namespace
 
@@ -114,7 +114,7 @@ const std::vector<uint16_t>& HeadlessLastFrame() { return machine.lastFrame; }
 // --- host.h ---
 
 bool HostOpenWindow(const char*) { return !machine.failWindow; }
-const DisplayBackend* HostDisplay() { return &kHeadlessDisplay; }
+const HostDisplayCalls* HostDisplay() { return &kHeadlessDisplay; }
 void HostShowWindow() {}
 void HostFocusWindow() {}
 int HostShowPointer(bool show) { return show ? 0 : -1; }
