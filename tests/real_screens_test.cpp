@@ -37,6 +37,30 @@ void EndsWithStatus(RealGame& real, int expected) {
   EXPECT_EQ(WEXITSTATUS(status), expected);
 }
 
+// The id of the game's error box once it is on screen (xwininfo's list of
+// top-level windows), or "" if none comes within 15 s.
+std::string WaitForBox(RealGame& real) {
+  for (int i = 0; i < 300 && real.Running(); ++i) {
+    const std::string windows = real.WindowNames();
+    const size_t name = windows.find("\"Error\"");
+    if (name != std::string::npos) {
+      const size_t id = windows.find("0x", windows.rfind('\n', name) + 1);
+      return windows.substr(id, windows.find(' ', id) - id);
+    }
+    std::this_thread::sleep_for(50ms);
+  }
+  return "";
+}
+
+// A font path of one empty font folder: not even the server's built-in fonts,
+// so no box can be drawn.
+void TakeEveryFontAway(RealGame& real) {
+  const std::string fonts = real.folder() + "/no-fonts";
+  std::filesystem::create_directory(fonts);
+  std::ofstream(fonts + "/fonts.dir") << "0\n";
+  ASSERT_TRUE(real.RunOnDisplay({"xset", "fp", fonts}, nullptr));
+}
+
 void MenuThenPlayThenClose(RealGame& real) {
   const Picture logo(real.folder() + "/gfx/zorpa.bmp", 640, 480);
   ASSERT_TRUE(real.WaitForWindow(10s));
@@ -86,19 +110,11 @@ TEST(RealFewColours, FewColoursNoGameSaysSoOnceAndFails) {
     const std::string said = real.folder() + "/said.txt";
     if (box) {
       ASSERT_TRUE(real.Start());
-      std::string windows;
-      for (int i = 0; i < 300 && windows.find("\"Error\"") == std::string::npos; ++i) {
-        std::this_thread::sleep_for(50ms);
-        windows = real.WindowNames();
-      }
-      ASSERT_NE(windows.find("\"Error\""), std::string::npos) << windows;
+      ASSERT_NE(WaitForBox(real), "") << "no box";
       std::this_thread::sleep_for(300ms);
       ASSERT_TRUE(real.Xdotool({"key", "Return"}));
     } else {
-      const std::string fonts = real.folder() + "/no-fonts";
-      std::filesystem::create_directory(fonts);
-      std::ofstream(fonts + "/fonts.dir") << "0\n";
-      ASSERT_TRUE(real.RunOnDisplay({"xset", "fp", fonts}, nullptr));
+      TakeEveryFontAway(real);
       ASSERT_TRUE(real.StartCommand({"sh", "-c", "exec \"$0\" 2>said.txt", ZORPA_BINARY}, {}, real.folder()));
     }
     EndsWithStatus(real, 1);
@@ -180,12 +196,7 @@ TEST(RealStartUpBox, BlackBeforeTheFirstFrameWhereTheBoxWas) {
   std::filesystem::remove(real.folder() + "/sounds/1.wav");
   const Picture logo(real.folder() + "/gfx/zorpa.bmp", 640, 480);
   ASSERT_TRUE(real.Start());
-  std::string windows;
-  for (int i = 0; i < 300 && windows.find("\"Error\"") == std::string::npos; ++i) {
-    std::this_thread::sleep_for(50ms);
-    windows = real.WindowNames();
-  }
-  ASSERT_NE(windows.find("\"Error\""), std::string::npos) << windows;
+  ASSERT_NE(WaitForBox(real), "") << "no box";
   std::this_thread::sleep_for(300ms);
   // The box's picture stood on the screen around its middle.
   Screenshot shot;
@@ -230,12 +241,7 @@ TEST(RealFileSizeLimit, FileSizeLimitFailsTheSaveInTheBoxAndPlayGoesOn) {
   ASSERT_TRUE(LoseAGameToNameEntry(real, letters)) << "no name entry";
   ASSERT_TRUE(real.Xdotool({"type", "limit"}));
   ASSERT_TRUE(real.Xdotool({"key", "Return"}));
-  std::string windows;
-  for (int i = 0; i < 200 && windows.find("\"Error\"") == std::string::npos && real.Running(); ++i) {
-    std::this_thread::sleep_for(50ms);
-    windows = real.WindowNames();
-  }
-  ASSERT_NE(windows.find("\"Error\""), std::string::npos) << "no box; the game " << (real.Running() ? "runs" : "ended");
+  ASSERT_NE(WaitForBox(real), "") << "no box; the game " << (real.Running() ? "runs" : "ended");
   std::this_thread::sleep_for(300ms);
   ASSERT_TRUE(real.Xdotool({"key", "Return"}));
   // Play goes on: the prompt's click leads back to the menu.
@@ -257,27 +263,11 @@ TEST(RealBoxTakenAway, BoxTakenAwayIsDismissedAndPlayGoesOn) {
     RealGame real;
     std::filesystem::remove(real.folder() + "/sounds/1.wav");
     const Picture logo(real.folder() + "/gfx/zorpa.bmp", 640, 480);
-    if (!killed) {
-      // A font path of one empty font folder: not even the built-in fonts.
-      const std::string fonts = real.folder() + "/no-fonts";
-      std::filesystem::create_directory(fonts);
-      std::ofstream(fonts + "/fonts.dir") << "0\n";
-      ASSERT_TRUE(real.RunOnDisplay({"xset", "fp", fonts}, nullptr));
-    }
+    if (!killed) TakeEveryFontAway(real);
     ASSERT_TRUE(real.Start());
     ASSERT_TRUE(real.WaitForWindow(10s));
     if (killed) {
-      std::string box;
-      for (int i = 0; i < 300 && box.empty(); ++i) {
-        std::this_thread::sleep_for(50ms);
-        const std::string windows = real.WindowNames();
-        const size_t name = windows.find("\"Error\"");
-        if (name != std::string::npos) {
-          const size_t line = windows.rfind('\n', name) + 1;
-          box = windows.substr(windows.find("0x", line),
-                               windows.find(' ', windows.find("0x", line)) - windows.find("0x", line));
-        }
-      }
+      const std::string box = WaitForBox(real);
       ASSERT_FALSE(box.empty()) << "no box";
       ASSERT_TRUE(real.RunOnDisplay({"xkill", "-id", box}, nullptr));
     }
