@@ -30,9 +30,11 @@ else
   # openbox is the window manager the real-window tests run the game under, and
   # libxfixes-dev lets them read the pointer's image as the screen shows it; the
   # sound and Wayland headers are only to quiet what those libraries print;
-  # clang-format-14 is the layout make test holds every C++ file to.
+  # clang-format-14 is the layout make test holds every C++ file to;
+  # x11-xserver-utils (xrandr, xset) poses a screen that changes size and one
+  # without fonts.
   packages=${*:-g++ cmake make pkg-config libsdl2-dev libx11-dev libasound2-dev libwayland-dev libgtest-dev libbenchmark-dev
-    xvfb x11-utils xdotool imagemagick openbox libxfixes-dev
+    xvfb x11-utils x11-xserver-utils xdotool imagemagick openbox libxfixes-dev
     dpkg-dev file lintian desktop-file-utils appstream clang-format-14}
 fi
 for pkg in $packages; do
