@@ -4,7 +4,7 @@
 #include "core/game_state.h"
 #include "core/input.h"
 #include "core/system.h"
-#include "platform/random.h"
+#include "platform/shared/random.h"
 #include "play/level.h"
 #include "play/play_tick.h"
 #include "render/display.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/random.h"
+#include "platform/shared/random.h"
 #include "play/balls.h"
 #include "play/level.h"
 

@@ -3,9 +3,9 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/audio.h"
 #include "platform/platform.h"
-#include "platform/surface.h"
+#include "platform/shared/audio.h"
+#include "platform/shared/surface.h"
 
 enum class Screen : int32_t {
   Menu = 0,

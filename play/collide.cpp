@@ -1,7 +1,7 @@
 #include "play/collide.h"
 
 #include "core/game_state.h"
-#include "platform/random.h"
+#include "platform/shared/random.h"
 #include "play/balls.h"
 #include "play/level.h"
 #include "play/power_ups.h"

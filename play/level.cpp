@@ -4,7 +4,7 @@
 
 #include "core/game_state.h"
 #include "core/system.h"
-#include "platform/text_stream.h"
+#include "platform/shared/text_stream.h"
 #include "play/balls.h"
 #include "sound/sound.h"
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "core/game_state.h"
-#include "platform/random.h"
+#include "platform/shared/random.h"
 #include "play/balls.h"
 #include "sound/sound.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "platform/surface.h"
+#include "platform/shared/surface.h"
 
 // False when a corner does not fit a surface coordinate; such a cell can lie
 // inside no surface, so the caller skips its blit.

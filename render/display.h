@@ -2,8 +2,8 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/gdi.h"
-#include "platform/surface.h"
+#include "platform/shared/gdi.h"
+#include "platform/shared/surface.h"
 
 int InitDirectDraw();
 Surface* LoadBitmapSurface(DirectDraw* directDraw, const char* fileName, int width, int height);

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "core/game_state.h"
-#include "platform/random.h"
+#include "platform/shared/random.h"
 #include "render/backdrop.h"
 #include "render/cell_rect.h"
 #include "render/display.h"

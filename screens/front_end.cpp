@@ -4,7 +4,7 @@
 
 #include "core/game_state.h"
 #include "core/input.h"
-#include "platform/surface.h"
+#include "platform/shared/surface.h"
 #include "render/backdrop.h"
 #include "render/display.h"
 #include "render/text.h"

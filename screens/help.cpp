@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "core/game_state.h"
-#include "platform/surface.h"
-#include "platform/text_stream.h"
+#include "platform/shared/surface.h"
+#include "platform/shared/text_stream.h"
 #include "screens/front_end.h"
 
 namespace {

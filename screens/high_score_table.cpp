@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "platform/os_file.h"
-#include "platform/text_stream.h"
+#include "platform/shared/text_stream.h"
 
 namespace {
 

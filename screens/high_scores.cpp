@@ -5,7 +5,7 @@
 #include "core/game_state.h"
 #include "core/system.h"
 #include "platform/os_file.h"
-#include "platform/text_stream.h"
+#include "platform/shared/text_stream.h"
 #include "render/text.h"
 #include "screens/front_end.h"
 #include "screens/high_score_table.h"

@@ -3,7 +3,7 @@
 #include "core/game_state.h"
 #include "core/input.h"
 #include "core/system.h"
-#include "platform/surface.h"
+#include "platform/shared/surface.h"
 #include "render/text.h"
 #include "screens/front_end.h"
 

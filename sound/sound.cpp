@@ -2,8 +2,8 @@
 #include "sound/sound.h"
 
 #include "core/system.h"
-#include "platform/audio.h"
-#include "platform/riff.h"
+#include "platform/shared/audio.h"
+#include "platform/shared/riff.h"
 
 namespace {
 

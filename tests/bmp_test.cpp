@@ -11,8 +11,8 @@
 
 #include <unistd.h>
 
-#include "platform/bmp.h"
-#include "platform/gdi.h"
+#include "platform/shared/bmp.h"
+#include "platform/shared/gdi.h"
 #include "tests/scratch_folder.h"
 
 namespace {

@@ -19,11 +19,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio.h"
-#include "platform/gdi.h"
-#include "platform/riff.h"
-#include "platform/surface.h"
-#include "platform/text_stream.h"
+#include "platform/shared/audio.h"
+#include "platform/shared/gdi.h"
+#include "platform/shared/riff.h"
+#include "platform/shared/surface.h"
+#include "platform/shared/text_stream.h"
 #include "render/display.h"
 #include "tests/scratch_folder.h"
 

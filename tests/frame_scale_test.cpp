@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/frame_scale.h"
+#include "platform/shared/frame_scale.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "platform/headless/headless.h"
 #include "platform/host.h"
 #include "platform/platform.h"
-#include "platform/surface.h"
+#include "platform/shared/surface.h"
 #include "tests/host_cases.h"
 
 namespace {

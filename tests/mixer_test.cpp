@@ -12,8 +12,8 @@
 
 #include "app/main_loop.h"
 #include "core/game_state.h"
-#include "platform/audio.h"
 #include "platform/headless/headless.h"
+#include "platform/shared/audio.h"
 #include "sound/sound.h"
 
 namespace {

@@ -20,11 +20,11 @@
 #include <vector>
 
 #include "core/game_state.h"
-#include "platform/gdi.h"
 #include "platform/headless/headless.h"
 #include "platform/os_file.h"
-#include "platform/riff.h"
-#include "platform/text_stream.h"
+#include "platform/shared/gdi.h"
+#include "platform/shared/riff.h"
+#include "platform/shared/text_stream.h"
 #include "screens/high_score_table.h"
 #include "tests/scratch_folder.h"
 

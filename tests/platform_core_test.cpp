@@ -9,7 +9,7 @@
 #include "platform/headless/headless.h"
 #include "platform/host.h"
 #include "platform/platform.h"
-#include "platform/surface.h"
+#include "platform/shared/surface.h"
 
 namespace {
 

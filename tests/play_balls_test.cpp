@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/game_state.h"
-#include "platform/random.h"
+#include "platform/shared/random.h"
 #include "play/balls.h"
 #include "play/collide.h"
 #include "play/power_ups.h"

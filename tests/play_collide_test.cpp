@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "core/game_state.h"
-#include "platform/random.h"
+#include "platform/shared/random.h"
 #include "play/collide.h"
 #include "tests/play_fixture.h"
 

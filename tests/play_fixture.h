@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "core/game_state.h"
-#include "platform/audio.h"
 #include "platform/headless/headless.h"
-#include "platform/random.h"
+#include "platform/shared/audio.h"
+#include "platform/shared/random.h"
 #include "tests/scratch_folder.h"
 
 constexpr uint32_t kPlaySeed = 12345;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/game_state.h"
-#include "platform/random.h"
+#include "platform/shared/random.h"
 #include "play/level.h"
 #include "tests/bytes_read.h"
 #include "tests/play_fixture.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/game_state.h"
-#include "platform/random.h"
+#include "platform/shared/random.h"
 #include "play/balls.h"
 #include "play/power_ups.h"
 #include "tests/play_fixture.h"

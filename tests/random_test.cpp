@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/random.h"
+#include "platform/shared/random.h"
 
 // Worked by hand from state = state * 214013 + 2531011 (mod 2^32), (state >> 16) & 32767.
 TEST(Random, FirstDrawsFollowTheFormula) {

@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/gdi.h"
+#include "platform/shared/gdi.h"
 #include "tests/real_screen.h"
 
 using namespace std::chrono_literals;

@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "platform/gdi.h"
+#include "platform/shared/gdi.h"
 
 namespace {
 

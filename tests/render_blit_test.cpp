@@ -5,8 +5,8 @@
 #include <climits>
 #include <string>
 
-#include "platform/gdi.h"
-#include "platform/surface.h"
+#include "platform/shared/gdi.h"
+#include "platform/shared/surface.h"
 #include "render_surfaces.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "core/game_state.h"
-#include "platform/gdi.h"
 #include "platform/headless/headless.h"
+#include "platform/shared/gdi.h"
 #include "render/display.h"
 #include "render_surfaces.h"
 #include "tests/scratch_folder.h"

@@ -8,7 +8,7 @@
 
 #include "core/game_state.h"
 #include "platform/headless/headless.h"
-#include "platform/random.h"
+#include "platform/shared/random.h"
 #include "play/play_tick.h"
 #include "render/play_screen.h"
 #include "render_surfaces.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/game_state.h"
-#include "platform/surface.h"
+#include "platform/shared/surface.h"
 
 // Surfaces made through one fixture are released at its end.
 struct TestSurfaces {

@@ -14,8 +14,8 @@
 #include "app/main_loop.h"
 #include "core/game_state.h"
 #include "platform/headless/headless.h"
-#include "platform/surface.h"
-#include "platform/text_stream.h"
+#include "platform/shared/surface.h"
+#include "platform/shared/text_stream.h"
 #include "render/display.h"
 #include "tests/scratch_folder.h"
 

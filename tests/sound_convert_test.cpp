@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/sound_convert.h"
+#include "platform/shared/sound_convert.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/audio.h"
 #include "platform/headless/headless.h"
 #include "platform/host.h"
+#include "platform/shared/audio.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "app/main_loop.h"
 #include "core/game_state.h"
 #include "platform/headless/headless.h"
-#include "platform/text_stream.h"
+#include "platform/shared/text_stream.h"
 #include "render/display.h"
 #include "screens/game_over.h"
 #include "screens/high_score_table.h"

@@ -15,7 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/text_stream.h"
+#include "platform/shared/text_stream.h"
 #include "tests/scratch_folder.h"
 #ifndef _WIN32
 #include "tests/unwritable_folder.h"

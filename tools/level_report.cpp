@@ -47,7 +47,7 @@
 #include "app/main_loop.h"
 #include "core/game_state.h"
 #include "platform/headless/headless.h"
-#include "platform/surface.h"
+#include "platform/shared/surface.h"
 #include "play/balls.h"
 #include "play/level.h"
 

@@ -16,8 +16,8 @@
 
 #include "app/main_loop.h"
 #include "core/game_state.h"
-#include "platform/frame_scale.h"
 #include "platform/headless/headless.h"
+#include "platform/shared/frame_scale.h"
 #include "render/display.h"
 #include "screens/menu.h"
 

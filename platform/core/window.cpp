@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/audio.h"
 #include "platform/core/core.h"
 #include "platform/host.h"
 #include "platform/platform.h"
-#include "platform/surface.h"
+#include "platform/shared/audio.h"
+#include "platform/shared/surface.h"
 
 struct Window {
   WindowProc windowProc = nullptr;

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio.h"
 #include "platform/platform.h"
+#include "platform/shared/audio.h"
 
 // What ExitProcess throws on this host, so a test can see the process end.
 struct HeadlessExit {

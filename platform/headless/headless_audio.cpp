@@ -2,9 +2,9 @@
 // unless a test pulls it, and a record of every Play.
 #include <vector>
 
-#include "platform/audio.h"
 #include "platform/headless/headless.h"
 #include "platform/host.h"
+#include "platform/shared/audio.h"
 
 namespace {
 

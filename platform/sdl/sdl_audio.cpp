@@ -2,9 +2,9 @@
 // the shared mixer's frames (audio.h). Nothing here knows of buffers or voices.
 #include <SDL.h>
 
-#include "platform/audio.h"
 #include "platform/host.h"
 #include "platform/sdl/sdl_host.h"
+#include "platform/shared/audio.h"
 
 namespace {
 

@@ -11,12 +11,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/frame_scale.h"
 #include "platform/host.h"
 #include "platform/sdl/sdl_gl_probe.h"
 #include "platform/sdl/sdl_host.h"
 #include "platform/sdl/sdl_x11_present.h"
-#include "platform/surface.h"
+#include "platform/shared/frame_scale.h"
+#include "platform/shared/surface.h"
 
 namespace {
 

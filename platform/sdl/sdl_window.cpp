@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/gdi.h"
 #include "platform/host.h"
 #include "platform/os_file.h"
 #include "platform/platform.h"
@@ -14,7 +13,8 @@
 #include "platform/sdl/sdl_x11_box.h"
 #include "platform/sdl/sdl_x11_present.h"
 #include "platform/sdl/sdl_x11_screen.h"
-#include "platform/surface.h"
+#include "platform/shared/gdi.h"
+#include "platform/shared/surface.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 // then fails as on a machine without a sound device.
 #include <emscripten.h>
 
-#include "platform/audio.h"
 #include "platform/host.h"
+#include "platform/shared/audio.h"
 
 extern "C" {
 uint32_t zorpa_web_open_audio();

@@ -3,7 +3,7 @@
 // the page's style scales the canvas, so the pixels here are the frame's own.
 #include <cstdint>
 
-#include "platform/surface.h"
+#include "platform/shared/surface.h"
 #include "platform/web/web_host.h"
 
 extern "C" void zorpa_web_present(const uint8_t* pixels);

@@ -10,7 +10,7 @@
 #include "platform/game_entry.h"
 #include "platform/host.h"
 #include "platform/platform.h"
-#include "platform/text_stream.h"
+#include "platform/shared/text_stream.h"
 #include "platform/web/web_host.h"
 
 extern "C" {

@@ -2,9 +2,9 @@
 // window, DirectDraw, DirectSound and the clock (win32_system.h). Events from the window
 // procedure are handed to the core as they happened; the core holds every
 // rule of the game's platform calls.
-#include "platform/audio.h"
 #include "platform/host.h"
-#include "platform/surface.h"
+#include "platform/shared/audio.h"
+#include "platform/shared/surface.h"
 #include "platform/win32/win32_pad_map.h"
 #include "platform/win32/win32_system.h"
 

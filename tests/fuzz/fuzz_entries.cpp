@@ -12,10 +12,10 @@
 
 #include "app/main_loop.h"
 #include "core/game_state.h"
-#include "platform/bmp.h"
 #include "platform/headless/headless.h"
-#include "platform/sound_convert.h"
-#include "platform/surface.h"
+#include "platform/shared/bmp.h"
+#include "platform/shared/sound_convert.h"
+#include "platform/shared/surface.h"
 #include "play/level.h"
 #include "play/play_tick.h"
 #include "render/display.h"

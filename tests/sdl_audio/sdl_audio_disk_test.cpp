@@ -13,8 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/audio.h"
 #include "platform/host.h"
+#include "platform/shared/audio.h"
 
 namespace {
 

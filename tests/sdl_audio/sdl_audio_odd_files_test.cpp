@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio.h"
 #include "platform/host.h"
-#include "platform/riff.h"
+#include "platform/shared/audio.h"
+#include "platform/shared/riff.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/audio.h"
 #include "platform/host.h"
+#include "platform/shared/audio.h"
 
 namespace {
 

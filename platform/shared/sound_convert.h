@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/audio.h"
+#include "platform/shared/audio.h"
 
 // Converts the whole source frames of bytes (format as IsPlayableSoundFormat
 // accepts it) to interleaved 16-bit samples at outputRate and outputChannels.

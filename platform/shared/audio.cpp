@@ -2,14 +2,14 @@
 // A buffer keeps its loaded bytes as they came and, beside them, a copy
 // converted once to the mixer's format, so a pull only adds samples, and then
 // converts the sum to the output the host was granted.
-#include "platform/audio.h"
+#include "platform/shared/audio.h"
 
 #include <atomic>
 #include <cstring>
 #include <memory>
 #include <vector>
 
-#include "platform/sound_convert.h"
+#include "platform/shared/sound_convert.h"
 
 struct SoundBuffer {
   WaveFormat format;

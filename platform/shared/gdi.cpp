@@ -1,9 +1,9 @@
-#include "platform/gdi.h"
+#include "platform/shared/gdi.h"
 
 #include <utility>
 
-#include "platform/bmp.h"
 #include "platform/os_file.h"
+#include "platform/shared/bmp.h"
 
 // A context is either a memory context (a picture may be selected into it) or
 // a context onto a surface, never both.

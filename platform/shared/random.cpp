@@ -1,4 +1,4 @@
-#include "platform/random.h"
+#include "platform/shared/random.h"
 
 namespace {
 uint32_t state = 1;

@@ -1,4 +1,4 @@
-#include "platform/text_stream.h"
+#include "platform/shared/text_stream.h"
 
 #include <cstdint>
 #include <cstring>

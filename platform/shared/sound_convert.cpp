@@ -1,4 +1,4 @@
-#include "platform/sound_convert.h"
+#include "platform/shared/sound_convert.h"
 
 namespace {
 

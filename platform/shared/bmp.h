@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/gdi.h"
+#include "platform/shared/gdi.h"
 
 // Limits on what a header may ask for, so a file cannot make us allocate
 // gigabytes: each side at most 16384, at most 16 Mi pixels (64 MiB) in all.

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/surface.h"
+#include "platform/shared/surface.h"
 
 constexpr COLORREF CLR_INVALID = 0xFFFFFFFFu;
 constexpr uint32_t IMAGE_BITMAP = 0;

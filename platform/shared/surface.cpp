@@ -1,7 +1,7 @@
 // Software display surfaces: every surface is RGB565 memory and every blit a
 // copy on the game thread. The host is asked only to open the display and
 // to show what reaches the primary surface.
-#include "platform/surface.h"
+#include "platform/shared/surface.h"
 
 #include <algorithm>
 #include <cstddef>

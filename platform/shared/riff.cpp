@@ -1,4 +1,4 @@
-#include "platform/riff.h"
+#include "platform/shared/riff.h"
 
 #include <cstring>
 

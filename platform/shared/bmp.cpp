@@ -1,4 +1,4 @@
-#include "platform/bmp.h"
+#include "platform/shared/bmp.h"
 
 #include <bit>
 

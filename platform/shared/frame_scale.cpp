@@ -1,4 +1,4 @@
-#include "platform/frame_scale.h"
+#include "platform/shared/frame_scale.h"
 
 #include <algorithm>
 #include <cmath>
