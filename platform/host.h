@@ -1,4 +1,4 @@
-// The host interface: what the platform core (platform/core) needs of the
+// The host interface: what the platform core (platform/platform_core) needs of the
 // system it runs on, and what it takes from it. The calls of platform.h are
 // written once in the core, over these; a host (platform/sdl, platform/headless,
 // and any other) implements the Host* calls and reports what the system does

@@ -1,5 +1,5 @@
 // The window system, input and clock that the game calls, named after the
-// operations it uses. The platform core (platform/core) implements this file
+// operations it uses. The platform core (platform/platform_core) implements this file
 // once, over the host interface (platform/host.h) that each host provides:
 // platform/sdl (Linux), platform/win32 (Windows), platform/web (a browser
 // page) and platform/headless (tests). Everything here runs on the one game

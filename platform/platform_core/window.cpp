@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/core/core.h"
 #include "platform/host.h"
 #include "platform/platform.h"
+#include "platform/platform_core/platform_core.h"
 #include "platform/shared/audio.h"
 #include "platform/shared/surface.h"
 

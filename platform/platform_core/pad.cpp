@@ -19,9 +19,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/core/core.h"
 #include "platform/host.h"
 #include "platform/platform.h"
+#include "platform/platform_core/platform_core.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <iterator>
 
-#include "platform/core/core.h"
 #include "platform/host.h"
 #include "platform/platform.h"
+#include "platform/platform_core/platform_core.h"
 
 namespace {
 
