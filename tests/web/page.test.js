@@ -33,6 +33,7 @@ const kHelpBalls = [[262, 165], [272, 165], [360, 215], [262, 175], [272, 175], 
 const kGameOverLines = [[280, 20, 85, 16], [270, 135, 100, 16]];
 // A game nobody plays asks for a name after about 1050 frames.
 const kNameEntryFrames = 3600;
+const kWanderAfterFrames = 1200;
 // Points of the menu's entries and of the space-bar prompt.
 const kHighScoresEntry = { x: 310, y: 255 };
 const kNewGameEntry = { x: 310, y: 225 };
@@ -184,10 +185,18 @@ test('a whole game to its end with a typed name, and the table is still there af
   assert.equal(await tableOf(page), kLowTable.toString('latin1'));
   await page.keyboard.press('KeyN');
   // Nobody plays: every ball is lost, and the score still makes the table.
+  // A ball the resting paddle sends straight up comes back to it for ever (the
+  // seed is the clock's), so after a while the pointer wanders, as in the
+  // native game's tests, and breaks such a loop.
+  const started = await page.evaluate(() => window.zorpa.framesShown());
+  let wanders = 0;
   await waitForPlay(page, 'name entry', async () => {
     const frame = await canvasFrame(page);
-    return kGameOverLines.every(([x, y, width, height]) =>
-      sameShareIn(frame, native.gameOver, x, y, width, height) >= kSameScreen);
+    if (kGameOverLines.every(([x, y, width, height]) =>
+      sameShareIn(frame, native.gameOver, x, y, width, height) >= kSameScreen)) return true;
+    const played = await page.evaluate(() => window.zorpa.framesShown()) - started;
+    if (played > kWanderAfterFrames + 200 * wanders) await page.mouse.move(40 + (97 * ++wanders) % 560, 100);
+    return false;
   }, kNameEntryFrames);
   await page.keyboard.down('ShiftLeft');
   await page.keyboard.press('KeyW');
