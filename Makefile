@@ -46,8 +46,10 @@ test: deps
 	@MAKE="$(MAKE)" BUILD="$(BUILD)" JOBS="$(JOBS)" sh tests/run_stages.sh $(TEST_STAGES)
 
 # ctest in the current folder, then each skipped test's reason (ctest shows a
-# test's output only when it fails); $(1) picks the tests, $(2) names the run.
-ctest_stage = { ctest --output-on-failure -j $(JOBS) --output-junit $(CURDIR)/$(BUILD)/$(2).junit.xml $(1); \
+# test's output only when it fails, and keeps only 1 KiB of a passed one's
+# unless told); $(1) picks the tests, $(2) names the run.
+ctest_stage = { ctest --output-on-failure -j $(JOBS) --test-output-size-passed 1048576 \
+  --output-junit $(CURDIR)/$(BUILD)/$(2).junit.xml $(1); \
   status=$$?; sh $(CURDIR)/tests/skip_reasons.sh $(CURDIR)/$(BUILD)/$(2).junit.xml; exit $$status; }
 
 test-plain: build
