@@ -9,6 +9,7 @@
 #include "platform/host.h"
 #include "platform/platform.h"
 #include "platform/shared/surface.h"
+#include "tests/headless_window.h"
 #include "tests/host_cases.h"
 
 namespace {
@@ -30,11 +31,7 @@ class HeadlessHostCases : public ::testing::TestWithParam<HostCase> {
  protected:
   void SetUp() override {
     HeadlessReset();
-    WindowClass windowClass;
-    windowClass.className = "host cases";
-    windowClass.windowProc = NotingProc;
-    RegisterClassA(&windowClass);
-    window_ = CreateWindowExA("host cases", "host cases", kScreenWidth, kScreenHeight);
+    window_ = OpenHeadlessWindow("host cases", NotingProc);
     ASSERT_NE(window_, nullptr);
   }
   void TearDown() override {
@@ -42,13 +39,7 @@ class HeadlessHostCases : public ::testing::TestWithParam<HostCase> {
     HeadlessReset();
   }
 
-  void DispatchAll() {
-    Message message;
-    while (PeekMessageA(&message)) {
-      GetMessageA(&message);
-      DispatchMessageA(&message);
-    }
-  }
+  void DispatchAll() { DispatchAllMessages(); }
   static Point PointerAfterMotion(int windowX, int windowY) {
     HeadlessPendEvent([=] { TakePointerMotion(windowX, windowY); });
     HostPollEvents();

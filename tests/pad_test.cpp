@@ -13,6 +13,7 @@
 #include "platform/platform.h"
 #include "platform/win32/win32_pad_map.h"
 #include "screens_fixture.h"
+#include "tests/headless_window.h"
 
 namespace {
 
@@ -53,11 +54,7 @@ class PadCore : public ::testing::Test {
  protected:
   void SetUp() override {
     HeadlessReset();
-    WindowClass windowClass;
-    windowClass.className = "pad test";
-    windowClass.windowProc = IgnoringProc;
-    RegisterClassA(&windowClass);
-    ASSERT_NE(CreateWindowExA("pad test", "pad test", kScreenWidth, kScreenHeight), nullptr);
+    ASSERT_NE(OpenHeadlessWindow("pad test", IgnoringProc), nullptr);
   }
   void TearDown() override { HeadlessReset(); }
 };

@@ -10,6 +10,7 @@
 #include "platform/host.h"
 #include "platform/platform.h"
 #include "platform/shared/surface.h"
+#include "tests/headless_window.h"
 
 namespace {
 
@@ -29,23 +30,12 @@ class PlatformCore : public ::testing::Test {
   void SetUp() override {
     HeadlessReset();
     dispatched.clear();
-    WindowClass windowClass;
-    windowClass.className = "core test";
-    windowClass.windowProc = RecordingProc;
-    RegisterClassA(&windowClass);
-    window_ = CreateWindowExA("core test", "core test", kScreenWidth, kScreenHeight);
+    window_ = OpenHeadlessWindow("core test", RecordingProc);
     ASSERT_NE(window_, nullptr);
   }
   void TearDown() override { HeadlessReset(); }
 
-  // What the main loop does with every message waiting.
-  void DispatchAll() {
-    Message message;
-    while (PeekMessageA(&message)) {
-      GetMessageA(&message);
-      DispatchMessageA(&message);
-    }
-  }
+  void DispatchAll() { DispatchAllMessages(); }
   std::vector<uint32_t> QueuedKinds() {
     std::vector<uint32_t> kinds;
     Message message;
