@@ -119,12 +119,17 @@ void TrackCatchWindow(bool tracking) {
 }
 
 void FallPowerUps() {
+  // Only a falling capsule can lie in the window, so the fall looks for one
+  // as it goes instead of scanning the pool again.
+  const CatchWindow window;
+  bool inWindow = false;
   for (PowerUp& capsule : game.powerUps) {
     if (capsule.active != 1) continue;
     capsule.y += capsule.fallSpeed;
     if (capsule.y > kCapsuleFloor) capsule.active = 0;
+    inWindow |= window.Holds(capsule);
   }
-  if (trackingWindow) windowOccupied = AnyCapsuleInWindow();
+  if (trackingWindow) windowOccupied = inWindow;
 }
 
 void CatchPowerUps() {

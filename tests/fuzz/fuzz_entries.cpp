@@ -417,6 +417,11 @@ const char* FuzzPlay(const uint8_t* data, size_t size) {
     for (Surface* loaded : {game.lettersImage, game.numbersImage}) Release(loaded);
     game.lettersImage = sheets[0];
     game.numbersImage = sheets[1];
+    // The blank tiles under the backdrop lie in the same places whatever the
+    // input, and drawing them took three quarters of the drawn frame: without
+    // their picture each tile's draw is refused at once.
+    Release(game.blankImage);
+    game.blankImage = nullptr;
     return game;
   }();
   StartInput();
