@@ -46,9 +46,11 @@ bool HostWarpPointer(int windowX, int windowY);
 // calls below, in the order they happened. Never blocks.
 void HostPollEvents();
 // Blocks until an event may be waiting or the clock reads `dueTime`
-// (difference modulo 2^32), whichever is first; it may return early. False,
-// without waiting, once the clock has reached `dueTime`, or when nothing can
-// arrive by waiting (a scripted host). The core polls after each return.
+// (difference modulo 2^32), whichever is first; it may return early. True
+// when it returns before `dueTime`: the core polls and asks again. False once
+// the clock has reached `dueTime` (a host may sleep out the last stretch
+// before it, watching nothing, and then answer false), or when nothing can
+// arrive by waiting (a scripted host); the core's next pass polls then.
 bool HostWaitForEvent(uint32_t dueTime);
 
 // timeGetTime: a 32-bit millisecond clock that only moves forward and wraps.

@@ -11,8 +11,8 @@
 namespace {
 
 // A timed wait can end up to a millisecond after the time asked, so waits for
-// a clock reading end this long before it and poll the rest.
-constexpr int32_t kPollLeadMs = 2;
+// a clock reading end this long before it and nap through the rest.
+constexpr int32_t kNapLeadMs = 2;
 
 // More pads than anyone plays with at once; the rest are not read.
 constexpr int kMaxPads = 4;
@@ -151,12 +151,16 @@ void HostPollEvents() {
 }
 
 bool HostWaitForEvent(uint32_t dueTime) {
-  const int32_t left = static_cast<int32_t>(dueTime - ReadWin32Clock());
-  if (left <= 0) return false;
+  const auto left = [dueTime] { return static_cast<int32_t>(dueTime - ReadWin32Clock()); };
+  const int32_t leftAtStart = left();
+  if (leftAtStart <= 0) return false;
   // Any message for the thread ends the wait early.
-  if (left > kPollLeadMs) WaitForWin32Message(static_cast<uint32_t>(left - kPollLeadMs));
-  else NapWin32();
-  return true;
+  if (leftAtStart > kNapLeadMs && WaitForWin32Message(static_cast<uint32_t>(leftAtStart - kNapLeadMs))) return true;
+  // The last stretch in naps, each a sleep and no round of the queue (under
+  // Wine a round is a trip to its server); a message that comes meanwhile is
+  // read by the core's pass at the reading, at most this stretch later.
+  while (left() > 0) NapWin32();
+  return false;
 }
 
 uint32_t HostClock() { return ReadWin32Clock(); }
@@ -164,7 +168,7 @@ void HostSleep(uint32_t milliseconds) { SleepWin32(milliseconds); }
 
 void HostSleepUntilClock(uint32_t dueTime) {
   const int32_t left = static_cast<int32_t>(dueTime - ReadWin32Clock());
-  if (left > kPollLeadMs) SleepWin32(static_cast<uint32_t>(left - kPollLeadMs));
+  if (left > kNapLeadMs) SleepWin32(static_cast<uint32_t>(left - kNapLeadMs));
 }
 
 int64_t HostCalendarTime() { return ReadWin32CalendarSeconds(); }

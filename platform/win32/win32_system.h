@@ -55,9 +55,11 @@ void FocusWin32Window();
 // The next event, reading the window's messages when none is left; false
 // when there is none now. Never blocks.
 bool TakeWin32Event(Win32Event* event);
-// Blocks until a message arrives for the thread or `milliseconds` pass.
-void WaitForWin32Message(uint32_t milliseconds);
-// Gives the processor away for a moment, for polls of the last millisecond.
+// Blocks until a message arrives for the thread or `milliseconds` pass; true
+// when a message may be waiting.
+bool WaitForWin32Message(uint32_t milliseconds);
+// Sleeps for less than a millisecond where the system can (up to its next
+// tick where it cannot), for the last stretch before a clock reading.
 void NapWin32();
 // True while the system says the window is minimised.
 bool IsWin32WindowMinimised();

@@ -28,6 +28,17 @@ WindowState state;
 // reading, since start-up sleeps before the window exists.
 const MMRESULT clockPeriod = timeBeginPeriod(1);
 
+// The nap of the last millisecond before a frame: half of one, in the 100 ns
+// units of ntdll's NtDelayExecution (every Windows has it; Sleep counts whole
+// milliseconds). Windows ends it at the next tick of the 1 ms period, the tick
+// on which the clock's reading turns; Wine ends it on time, so the turn is
+// seen within half a millisecond, where a whole one would miss the reading.
+constexpr LONGLONG kNapHundredNs = 5000;
+using DelayExecution = LONG(WINAPI*)(BOOLEAN alertable, const LARGE_INTEGER* interval);
+// Through the type of no arguments that any function pointer is cast by.
+const DelayExecution delayExecution = reinterpret_cast<DelayExecution>(
+    reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtDelayExecution")));
+
 bool IsShiftDown() { return (GetKeyState(VK_SHIFT) & 0x8000) != 0; }
 
 void QueueKind(Win32EventKind kind) {
@@ -194,9 +205,9 @@ bool TakeWin32Event(Win32Event* event) {
   return true;
 }
 
-void WaitForWin32Message(uint32_t milliseconds) {
-  if (state.count > 0) return;
-  MsgWaitForMultipleObjects(0, nullptr, FALSE, milliseconds, QS_ALLINPUT);
+bool WaitForWin32Message(uint32_t milliseconds) {
+  if (state.count > 0) return true;
+  return MsgWaitForMultipleObjects(0, nullptr, FALSE, milliseconds, QS_ALLINPUT) != WAIT_TIMEOUT;
 }
 
 bool IsWin32WindowMinimised() { return state.window != nullptr && IsIconic(state.window); }
@@ -263,6 +274,14 @@ uint32_t ReadWin32Clock() { return timeGetTime(); }
 
 void SleepWin32(uint32_t milliseconds) { Sleep(milliseconds); }
 
-void NapWin32() { Sleep(0); }
+void NapWin32() {
+  if (delayExecution == nullptr) {
+    Sleep(1);
+    return;
+  }
+  LARGE_INTEGER interval;
+  interval.QuadPart = -kNapHundredNs;  // negative: relative to now
+  delayExecution(FALSE, &interval);
+}
 
 int64_t ReadWin32CalendarSeconds() { return static_cast<int64_t>(std::time(nullptr)); }

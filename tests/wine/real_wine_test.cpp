@@ -33,6 +33,7 @@ const std::string kWindowsGame64 = ZORPA_WINDOWS64_BUILD "/zorpa.exe";
 const std::string kSwitchAway = ZORPA_WINDOWS_BUILD "/tests/switch_away.exe";
 const std::string kPostQuit = ZORPA_WINDOWS_BUILD "/tests/post_quit.exe";
 const std::string kVoicesProbe = ZORPA_WINDOWS_BUILD "/tests/voices_probe.exe";
+const std::string kWaitProbe = ZORPA_WINDOWS_BUILD "/tests/wait_probe.exe";
 const std::string kZip = ZORPA_WINDOWS_BUILD "/zorpa-1.0-win32.zip";
 const std::string kSetup = ZORPA_WINDOWS_BUILD "/zorpa-1.0-setup.exe";
 
@@ -508,6 +509,14 @@ TEST_F(RealWine, TwoEffectsAtOnceAreHeardMixed) {
   EXPECT_GT(first, tenMs) << "the first effect is not heard alone";
   EXPECT_GT(second, tenMs) << "the second effect is not heard alone";
   EXPECT_GT(both, tenMs) << "the two effects are never heard together";
+}
+
+// The wait for a frame's reading on the real calls (wait_probe.cpp): with
+// nothing for the thread it answers once, at the reading and never before;
+// a message posted meanwhile ends it early.
+TEST_F(RealWine, WaitForAReadingEndsAtItOrOnAMessage) {
+  fs::copy_file(kWaitProbe, scratch_ / "wait_probe.exe");
+  EXPECT_EQ(WineStatus({(scratch_ / "wait_probe.exe").string()}), 0);
 }
 
 // Without a sound device (no sound card, no ALSA output) DirectSound cannot
