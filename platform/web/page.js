@@ -77,11 +77,17 @@
   const frameTimes = new Float64Array(kFrameTimesKept);
   let framesShown = 0;
 
+  // The game's frame in its own memory, made anew only when that memory grows.
+  let frameImage = null;
+
   function present(heap, pixels) {
     frameTimes[framesShown % kFrameTimesKept] = performance.now();
     ++framesShown;
-    const bytes = new Uint8ClampedArray(heap.buffer, pixels, kFrameWidth * kFrameHeight * 4);
-    context.putImageData(new ImageData(bytes, kFrameWidth, kFrameHeight), 0, 0);
+    if (!frameImage || frameImage.data.buffer !== heap.buffer || frameImage.data.byteOffset !== pixels) {
+      frameImage = new ImageData(new Uint8ClampedArray(heap.buffer, pixels, kFrameWidth * kFrameHeight * 4),
+                                 kFrameWidth, kFrameHeight);
+    }
+    context.putImageData(frameImage, 0, 0);
   }
 
   function switchFullScreen() {
@@ -700,6 +706,15 @@
       return times;
     },
   };
+
+  // The game widens its frames with wasm's vectors, which every browser has
+  // had since 2021-2023: this is the smallest module that uses one.
+  const kVectorProbe = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0, 10, 8, 1, 6, 0,
+                                       65, 0, 253, 15, 11]);
+  if (typeof WebAssembly !== 'object' || !WebAssembly.validate(kVectorProbe)) {
+    failedToStart('this browser is too old for it (it lacks WebAssembly SIMD); any browser since 2023 plays it');
+    return;
+  }
 
   // The game itself, once the page is ready for it.
   const gameScript = document.createElement('script');

@@ -39,9 +39,14 @@ add_custom_target(web_data DEPENDS ${web_data_dir}/stamp)
 # The data is made by the tools' targets, further down the build.
 add_dependencies(web_data gamedata)
 
-file(GLOB WEB_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/*.cpp)
+# The frame's widening uses wasm's vectors, which the page checks for before
+# it loads the game; the wasm tests check it for every pixel value.
+add_library(zorpa_widen_frame STATIC ${CMAKE_SOURCE_DIR}/platform/web/widen_frame.cpp)
+target_compile_options(zorpa_widen_frame PRIVATE -msimd128)
+
+file(GLOB WEB_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/web_*.cpp)
 add_executable(zorpa ${WEB_SOURCES} $<TARGET_OBJECTS:zorpa_platform_core>)
-target_link_libraries(zorpa PRIVATE zorpa_game)
+target_link_libraries(zorpa PRIVATE zorpa_game zorpa_widen_frame)
 set(web_library ${CMAKE_SOURCE_DIR}/platform/web/web_library.js)
 target_link_options(zorpa PRIVATE
   --js-library ${web_library}

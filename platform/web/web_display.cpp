@@ -5,6 +5,7 @@
 
 #include "platform/shared/surface.h"
 #include "platform/web/web_host.h"
+#include "platform/web/widen_frame.h"
 
 extern "C" void zorpa_web_present(const uint8_t* pixels);
 
@@ -13,23 +14,12 @@ namespace {
 // Kept for the life of the page, so presenting allocates nothing.
 uint32_t canvasPixels[kScreenWidth * kScreenHeight];
 
-// Widens each 565 channel by repeating its top bits, so black stays black and
-// white white; bytes R, G, B, A in memory order, as the canvas reads them.
-inline uint32_t WidenPixel(uint32_t p) {
-  const uint32_t r = p >> 11, g = (p >> 5) & 63, b = p & 31;
-  return 0xFF000000u | (((b << 3) | (b >> 2)) << 16) | (((g << 2) | (g >> 4)) << 8) | ((r << 3) | (r >> 2));
-}
-
 bool OpenWebDisplay(Window*, int, int) { return true; }
 
 void PresentWebFrame(const uint16_t* pixels, int width, int height, int pitchPixels) {
   if (width > kScreenWidth) width = kScreenWidth;
   if (height > kScreenHeight) height = kScreenHeight;
-  for (int y = 0; y < height; ++y) {
-    const uint16_t* from = pixels + y * pitchPixels;
-    uint32_t* to = canvasPixels + y * kScreenWidth;
-    for (int x = 0; x < width; ++x) to[x] = WidenPixel(from[x]);
-  }
+  for (int y = 0; y < height; ++y) WidenRowToCanvas(pixels + y * pitchPixels, canvasPixels + y * kScreenWidth, width);
   zorpa_web_present(reinterpret_cast<const uint8_t*>(canvasPixels));
 }
 

@@ -294,22 +294,31 @@ test('any stored value starts the game, and a large one does not hold up the sav
   }
 });
 
-// Every file the page needs that does not load is told in words on the page.
-test('a file of the page that fails to load is told in words', async () => {
-  for (const file of ['zorpa.data', 'zorpa.wasm', 'zorpa.js', 'page.js']) {
+// Every file the page needs that does not load is told in words on the page,
+// and so is a browser without wasm's vectors, which is not sent the game.
+test('a file of the page that fails to load, or a browser too old, is told in words', async () => {
+  const cases = ['zorpa.data', 'zorpa.wasm', 'zorpa.js', 'page.js'].map((file) => ({ what: `a missing ${file}`, file }));
+  cases.push({ what: 'a browser without wasm vectors', withoutVectors: true, words: /SIMD/ });
+  for (const c of cases) {
     const context = await browser.createBrowserContext();
     const page = await context.newPage();
+    if (c.withoutVectors) await page.evaluateOnNewDocument(() => { WebAssembly.validate = () => false; });
+    const asked = [];
     await page.setRequestInterception(true);
     page.on('request', (request) => {
-      if (new URL(request.url()).pathname === `/${file}`) request.respond({ status: 404, body: '' });
+      const name = new URL(request.url()).pathname;
+      asked.push(name);
+      if (name === `/${c.file}`) request.respond({ status: 404, body: '' });
       else request.continue();
     });
     await page.goto(served.url);
-    const text = await waitFor(`words for a missing ${file}`, () => page.evaluate(() => {
+    const text = await waitFor(`words for ${c.what}`, () => page.evaluate(() => {
       const failed = document.getElementById('failed');
       return failed && !failed.hidden && document.getElementById('failed-text').textContent;
     }), kMenuDeadlineMs);
-    assert.match(text, /^zorpa could not start: /, file);
+    assert.match(text, /^zorpa could not start: /, c.what);
+    if (c.words) assert.match(text, c.words, c.what);
+    if (c.withoutVectors) assert.ok(!asked.includes('/zorpa.wasm'), 'the game is not fetched');
     await context.close();
   }
 });
