@@ -131,14 +131,15 @@ struct WinePrefix {
   }
 };
 
-// The moments of the frames Wine's trace noted, in milliseconds: one BltFast
-// onto the primary surface for each frame shown.
+// The moments of the frames Wine's trace noted, in milliseconds: the BltFast
+// of each frame's top band onto the primary surface.
 std::vector<double> TracedFrames(const std::string& trace) {
   std::vector<double> moments;
   std::ifstream in(trace);
   std::string line;
   while (std::getline(in, line))
-    if (line.find("ddraw_surface1_BltFast") != std::string::npos) moments.push_back(1000 * std::atof(line.c_str()));
+    if (line.find("ddraw_surface1_BltFast") != std::string::npos && line.find("dst_y 0,") != std::string::npos)
+      moments.push_back(1000 * std::atof(line.c_str()));
   return moments;
 }
 

@@ -2,9 +2,9 @@
 // software surfaces, so the pixels are the same as on every other host; this
 // file only puts a finished frame on the screen. In the exclusive 640 x 480 x
 // 16 mode the frame goes into the primary's one attached back buffer and is
-// copied from there onto the primary, never flipped. In an ordinary window
-// (Alt+Enter) the primary is the desktop's, clipped to the window, and the
-// frame is stretched onto it from an off-screen surface.
+// copied from there onto the primary (in bands), never flipped. In an
+// ordinary window (Alt+Enter) the primary is the desktop's, clipped to the
+// window, and the frame is stretched onto it from an off-screen surface.
 #include <ddraw.h>
 
 #include <cstring>
@@ -16,6 +16,14 @@ namespace {
 constexpr int kFrameWidth = 640;
 constexpr int kFrameHeight = 480;
 constexpr int kFrameBits = 16;
+// The exclusive mode's copy onto the primary goes in bands of this many rows.
+// Wine shows a 16-bit primary on a 24-bit X screen by converting what each
+// copy changed into a buffer of its own; at 160 rows that buffer (400 KiB)
+// comes from its heap, where one of the whole frame (1.2 MB) is fresh memory
+// mapped and faulted in page by page every frame: a third of its cost. On
+// Windows the three copies cost what one does.
+constexpr int kPresentBandRows = 160;
+static_assert(kFrameHeight % kPresentBandRows == 0, "the bands cover the frame");
 // The cooperative level the game asks for: exclusive full screen, with
 // Ctrl+Alt+Del and mode X allowed.
 constexpr DWORD kExclusiveLevel = DDSCL_FULLSCREEN | DDSCL_ALLOWREBOOT | DDSCL_EXCLUSIVE | DDSCL_ALLOWMODEX;
@@ -221,8 +229,13 @@ bool PresentDirectDrawFrame(const uint16_t* pixels, int32_t pitchPixels, const W
   CopyFrame(pixels, pitchPixels, static_cast<uint8_t*>(locked.lpSurface), locked.lPitch);
   display.back->Unlock(nullptr);
   if (!display.windowed) {
-    RECT whole = {0, 0, kFrameWidth, kFrameHeight};
-    return display.primary->BltFast(0, 0, display.back, &whole, DDBLTFAST_NOCOLORKEY | DDBLTFAST_WAIT) == DD_OK;
+    bool shown = true;
+    for (int top = 0; top < kFrameHeight; top += kPresentBandRows) {
+      RECT band = {0, top, kFrameWidth, top + kPresentBandRows};
+      shown = display.primary->BltFast(0, top, display.back, &band, DDBLTFAST_NOCOLORKEY | DDBLTFAST_WAIT) == DD_OK &&
+              shown;
+    }
+    return shown;
   }
   // The window's primary is the whole desktop: the target is in screen
   // coordinates, and the clipper keeps the copy inside the window.
