@@ -76,6 +76,11 @@
   const kFrameTimesKept = 4096;
   const frameTimes = new Float64Array(kFrameTimesKept);
   let framesShown = 0;
+  // Milliseconds the page's thread spent in the game's steps (its wasm, the
+  // frame's widening and the canvas's copy among them), in the canvas's copy
+  // alone, and in the sound's pulls, for the page's figures: what the page
+  // asks of the browser's thread against what the browser does around it.
+  const workMs = { steps: 0, canvasCopy: 0, sound: 0 };
 
   // The game's frame in its own memory, made anew only when that memory grows.
   let frameImage = null;
@@ -87,7 +92,9 @@
       frameImage = new ImageData(new Uint8ClampedArray(heap.buffer, pixels, kFrameWidth * kFrameHeight * 4),
                                  kFrameWidth, kFrameHeight);
     }
+    const copyBegun = performance.now();
     context.putImageData(frameImage, 0, 0);
+    workMs.canvasCopy += performance.now() - copyBegun;
   }
 
   function switchFullScreen() {
@@ -395,10 +402,12 @@
     if (stopped || boxOpen || held) return;
     let delay = 0;
     started = true;
+    const stepsBegun = performance.now();
     for (let step = 0; step < kStepsAtOnce && delay === 0 && !boxOpen; ++step) {
       readPads();
       delay = game._WebAdvance();
     }
+    workMs.steps += performance.now() - stepsBegun;
     if (delay < 0) {
       stopped = true;
       gameEnded();
@@ -434,6 +443,7 @@
       const audioContext = new AudioContextClass();
       const node = audioContext.createScriptProcessor(kAudioPullFrames, 0, 2);
       node.onaudioprocess = (event) => {
+        const pullBegun = performance.now();
         const left = event.outputBuffer.getChannelData(0);
         const right = event.outputBuffer.getChannelData(1);
         const frames = left.length;
@@ -448,6 +458,7 @@
         }
         audioStats.framesPulled += frames;
         if (sounding) audioStats.framesSounding += frames;
+        workMs.sound += performance.now() - pullBegun;
       };
       node.connect(audioContext.destination);
       audioContext.onstatechange = () => { audioStats.state = audioContext.state; };
@@ -698,6 +709,7 @@
     // How often the loading bar moved before the game started.
     loadingReports: () => loadingReports,
     framesShown: () => framesShown,
+    workMs: () => ({ ...workMs }),
     // The times the last frames reached the canvas (milliseconds of the page's clock), oldest first.
     frameTimes: () => {
       const kept = Math.min(framesShown, kFrameTimesKept);

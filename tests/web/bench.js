@@ -1,8 +1,9 @@
 // The page's figures for make bench: what a player downloads, how long the
 // menu takes beyond start-up's own 3 s, how evenly frames reach the canvas,
-// and what the page's processes spend, beside the Linux game on a private X
-// server in the same run when it is given. Figures only; nothing here passes
-// or fails.
+// and what the page's processes spend, by thread and as the page's own code
+// against the browser's work around it, beside the Linux game (and its X
+// server) on a private X server in the same run when it is given. Figures
+// only; nothing here passes or fails.
 //   node bench.js WEB_FOLDER [SECONDS [LINUX_GAME RUN_FOLDER]]
 'use strict';
 
@@ -30,15 +31,82 @@ async function processCpu(session) {
   return byType;
 }
 
-// Frame intervals and CPU while the page shows one screen for `seconds`.
-async function measure(page, session, screen, seconds) {
+function statFields(file) {
+  const stat = fs.readFileSync(file, 'utf8');
+  return { name: stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')')),
+           fields: stat.slice(stat.lastIndexOf(')') + 2).split(' ') };
+}
+
+// The kind of a process of the browser, from its command line.
+function processKind(pid) {
+  const command = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8');
+  if (/--utility-sub-type=audio\./.test(command)) return 'audio';
+  const type = /--type=([a-z-]+)/.exec(command);
+  return type ? type[1] : 'browser';
+}
+
+// CPU ticks of every thread of the browser and its processes, by kind of
+// process and thread ('main' for a process's first thread).
+function threadTicks(rootPid) {
+  const parents = new Map();
+  for (const name of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      parents.set(Number(name), Number(statFields(`/proc/${name}/stat`).fields[1]));
+    } catch (error) {
+      // gone already
+    }
+  }
+  const pids = new Set([rootPid]);
+  for (let grew = true; grew;) {
+    grew = false;
+    for (const [pid, parent] of parents) {
+      if (pids.has(parent) && !pids.has(pid)) {
+        pids.add(pid);
+        grew = true;
+      }
+    }
+  }
+  const ticks = new Map();
+  for (const pid of pids) {
+    try {
+      const kind = processKind(pid);
+      for (const tid of fs.readdirSync(`/proc/${pid}/task`)) {
+        const { name, fields } = statFields(`/proc/${pid}/task/${tid}/stat`);
+        const key = `${kind}/${Number(tid) === pid ? 'main' : name}`;
+        ticks.set(key, (ticks.get(key) || 0) + Number(fields[11]) + Number(fields[12]));
+      }
+    } catch (error) {
+      // gone already
+    }
+  }
+  return ticks;
+}
+
+// Where the browser's CPU goes, by the threads that do each part of a frame.
+const kThreadShares = [
+  ['the page\'s thread', (kind, thread) => kind === 'renderer' && thread === 'main'],
+  ['its compositor', (kind, thread) => kind === 'renderer' && thread === 'Compositor'],
+  ['the GPU process (the display\'s compositing)', (kind) => kind === 'gpu-process'],
+  ['sound', (kind, thread) => kind === 'audio' || (kind === 'renderer' && thread.startsWith('AudioOutputDevi'))],
+  ['pad polling', (kind, thread) => thread === 'Gamepad polling'],
+];
+
+// Frame intervals and CPU while the page shows one screen for `seconds`;
+// the page's processes' share of a core, and the part of it that is the
+// page's own code (the game's wasm and the page's script).
+async function measure(page, session, rootPid, screen, seconds) {
   const cpuBefore = await processCpu(session);
+  const ticksBefore = threadTicks(rootPid);
+  const workBefore = await page.evaluate(() => window.zorpa.workMs());
   const framesBefore = await page.evaluate(() => window.zorpa.framesShown());
   const wallBefore = Date.now();
   await page.waitForFunction((until) => Date.now() >= until, { timeout: seconds * 1000 + 10000, polling: 200 },
                              wallBefore + seconds * 1000);
   const wall = (Date.now() - wallBefore) / 1000;
   const cpuAfter = await processCpu(session);
+  const ticksAfter = threadTicks(rootPid);
+  const workAfter = await page.evaluate(() => window.zorpa.workMs());
   const framesShown = (await page.evaluate(() => window.zorpa.framesShown())) - framesBefore;
   const times = (await page.evaluate(() => window.zorpa.frameTimes())).slice(-framesShown);
   const intervals = [];
@@ -54,7 +122,29 @@ async function measure(page, session, screen, seconds) {
   console.log(`  CPU, share of one core by process: ${cpu.join(', ')}`);
   let total = 0;
   for (const type of Object.keys(cpuAfter)) total += cpuAfter[type] - (cpuBefore[type] || 0);
-  return (100 * total) / wall;
+
+  // Ticks of 1/100 s are hundredths of a core over a second; milliseconds a
+  // second are tenths of one.
+  const shares = new Map(kThreadShares.map(([name]) => [name, 0]).concat([['other', 0]]));
+  for (const [key, after] of ticksAfter) {
+    const [kind, thread] = key.split('/');
+    const share = (after - (ticksBefore.get(key) || 0)) / wall;
+    const group = kThreadShares.find(([, matches]) => matches(kind, thread));
+    shares.set(group ? group[0] : 'other', shares.get(group ? group[0] : 'other') + share);
+  }
+  const work = {};
+  for (const part of Object.keys(workAfter)) work[part] = (workAfter[part] - workBefore[part]) / wall / 10;
+  const game = work.steps - work.canvasCopy;
+  const own = game + work.sound;
+  const pageThread = shares.get('the page\'s thread');
+  console.log(`  by thread: ${[...shares].map(([name, share]) => `${name} ${share.toFixed(1)} %`).join(', ')}`);
+  console.log(`  on the page's thread: the game's steps ${game.toFixed(1)} % (its wasm and the page's script), ` +
+              `the sound's pulls ${work.sound.toFixed(1)} %, the canvas's copy (putImageData) ` +
+              `${work.canvasCopy.toFixed(1)} %, the browser's own ${(pageThread - own - work.canvasCopy).toFixed(1)} %`);
+  const cpuTotal = (100 * total) / wall;
+  console.log(`  the page's own code ${own.toFixed(1)} % of a core, the browser's work around it ` +
+              `${(cpuTotal - own).toFixed(1)} %`);
+  return { total: cpuTotal, own };
 }
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -80,10 +170,21 @@ async function linuxGameShares(binary, runFolder, seconds) {
       await sleep(100);
     }
     const [pid, display] = fs.readFileSync(started, 'utf8').trim().split(' ');
+    // The game's private X server, which draws what it is sent.
+    const server = fs.readdirSync('/proc').find((name) => {
+      try {
+        const { name: command, fields } = statFields(`/proc/${name}/stat`);
+        return command === 'Xvfb' && Number(fields[1]) === onX.pid;
+      } catch (error) {
+        return false;
+      }
+    });
     const share = async () => {
       const before = processSeconds(pid);
+      const serverBefore = server ? processSeconds(server) : 0;
       await sleep(seconds * 1000);
-      return (100 * (processSeconds(pid) - before)) / seconds;
+      return { game: (100 * (processSeconds(pid) - before)) / seconds,
+               server: server ? (100 * (processSeconds(server) - serverBefore)) / seconds : NaN };
     };
     await sleep(kStartUpMs + 1500);
     const menu = await share();
@@ -105,10 +206,15 @@ async function linuxGameShares(binary, runFolder, seconds) {
 }
 
 function printAgainstLinux(screen, page, linux) {
-  const times = page / linux;
-  console.log(`${screen}: the page's processes ${page.toFixed(1)} % of a core against the Linux game's ` +
-              `${linux.toFixed(1)} %: ${times.toFixed(1)}x (goal at most ${kGoalTimesLinux}x)` +
+  const times = page.total / linux.game;
+  console.log(`${screen}: the page's processes ${page.total.toFixed(1)} % of a core against the Linux game's ` +
+              `${linux.game.toFixed(1)} %: ${times.toFixed(1)}x (goal at most ${kGoalTimesLinux}x)` +
               `${times <= kGoalTimesLinux ? '' : '  MISSED'}`);
+  // What the page could still cut is its own code; the rest is the browser's.
+  console.log(`  the page's own code alone ${(page.own / linux.game).toFixed(1)}x the Linux game, the browser's ` +
+              `work around it ${((page.total - page.own) / linux.game).toFixed(1)}x; the Linux game with its ` +
+              `X server ${(linux.game + linux.server).toFixed(1)} %, against which the page is ` +
+              `${(page.total / (linux.game + linux.server)).toFixed(1)}x`);
 }
 
 async function main() {
@@ -141,10 +247,11 @@ async function main() {
                 `${(firstFrame - kStartUpMs).toFixed(0)} ms beyond the ${kStartUpMs} ms start-up`);
 
     const session = await browser.target().createCDPSession();
-    const menu = await measure(page, session, 'menu', seconds);
+    const rootPid = browser.process().pid;
+    const menu = await measure(page, session, rootPid, 'menu', seconds);
     // Play: a new game nobody plays, its balls falling as they will.
     await page.keyboard.press('KeyN');
-    const play = await measure(page, session, 'play', seconds);
+    const play = await measure(page, session, rootPid, 'play', seconds);
     if (linuxGame) {
       const linux = await linuxGameShares(linuxGame, linuxRunFolder, seconds);
       printAgainstLinux('menu', menu, linux.menu);
