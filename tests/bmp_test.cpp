@@ -707,6 +707,42 @@ TEST_F(BmpLoad, PictureReachesASurfaceAs565) {
   EXPECT_EQ(surface.pixels, expected);
 }
 
+// A copy that overhangs the surface is clipped to it, whether it keeps the
+// picture's size or enlarges it, and nothing outside the surface is written.
+TEST(SurfaceContext, StretchIsClippedToTheSurface) {
+  Bitmap picture;
+  picture.width = 3;
+  picture.height = 1;
+  picture.pixels = {Rgb(255, 0, 0), Rgb(0, 255, 0), Rgb(0, 0, 255)};
+  constexpr uint16_t r = 0xF800, g = 0x07E0, b = 0x001F, o = 0;  // o: left as it was
+  struct Case {
+    int x, width;
+    std::vector<uint16_t> row;  // the surface's one row afterwards
+  };
+  const Case cases[] = {
+      {-1, 3, {g, b, o, o}},  // same size, over the left edge
+      {2, 3, {o, o, r, g}},   // same size, over the right edge
+      {-2, 6, {g, g, b, b}},  // doubled, over the left edge
+      {1, 6, {o, r, r, g}},   // doubled, over the right edge
+      {-1, 6, {r, g, g, b}},  // doubled, over both edges
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "x " << c.x << ", width " << c.width);
+    DeviceContext* memory = CreateCompatibleDC(nullptr);
+    SelectObject(memory, &picture);
+    Surface surface;
+    surface.width = 4;
+    surface.height = 1;
+    surface.pixels.assign(4, o);
+    DeviceContext* dc = nullptr;
+    ASSERT_EQ(GetDC(&surface, &dc), DD_OK);
+    EXPECT_TRUE(StretchBlt(dc, c.x, 0, c.width, 1, memory, 0, 0, 3, 1, SRCCOPY));
+    ReleaseDC(&surface, dc);
+    DeleteDC(memory);
+    EXPECT_EQ(surface.pixels, c.row);
+  }
+}
+
 TEST(SurfaceContext, PixelsRoundTripThroughTheSurfaceFormat) {
   Surface surface;
   surface.width = 2;

@@ -45,6 +45,11 @@ constexpr int kPlaceAttempts = 3;
 
 HostWindow state;
 
+// The game reads keys by their place, never typed text, yet opening the X
+// display makes Xlib read the locale's whole compose table for text input: a
+// third of start-up beyond its pauses. An empty table serves the game as well.
+void SkipComposeTable() { setenv("XCOMPOSEFILE", "/dev/null", 1); }
+
 // Video drivers that show nothing. SDL falls back to one of them when no
 // display can be reached, and the game would then run unseen.
 constexpr const char* kInvisibleDrivers[] = {"offscreen", "dummy", "evdev"};
@@ -338,6 +343,7 @@ void HostSwitchWindowMode() {
 bool HostOpenWindow(const char* title) {
   AskForShortTurns();
   QuietSdlLibraries();
+  SkipComposeTable();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     std::fprintf(stderr, "zorpa: %s\n", SDL_GetError());
     return false;

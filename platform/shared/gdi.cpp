@@ -1,5 +1,6 @@
 #include "platform/shared/gdi.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/os_file.h"
@@ -160,16 +161,21 @@ bool StretchBlt(DeviceContext* dst, int x, int y, int width, int height, DeviceC
     return false;
   if (surface->pixels.size() < static_cast<size_t>(surface->width) * static_cast<size_t>(surface->height)) return false;
   // The destination is clipped to the surface, as drawing through a context is.
+  const int firstX = static_cast<int>(std::clamp<int64_t>(-int64_t{x}, 0, width));
+  const int endX = static_cast<int>(std::clamp<int64_t>(int64_t{surface->width} - x, firstX, width));
   for (int dy = 0; dy < height; ++dy) {
     int64_t outY = int64_t{y} + dy;
     if (outY < 0 || outY >= surface->height) continue;
     const COLORREF* sourceRow = bitmap->pixels.data() +
                                 static_cast<size_t>(srcY + SampleIndex(dy, height, srcHeight)) * bitmap->width;
     uint16_t* out = surface->pixels.data() + static_cast<size_t>(outY) * surface->width;
-    for (int dx = 0; dx < width; ++dx) {
-      int64_t outX = int64_t{x} + dx;
-      if (outX < 0 || outX >= surface->width) continue;
-      out[outX] = PackRgb565(sourceRow[srcX + SampleIndex(dx, width, srcWidth)]);
+    // Every picture the game loads is copied at its own size, where each
+    // pixel samples itself: whole rows then convert in one simple loop.
+    if (width == srcWidth) {
+      for (int dx = firstX; dx < endX; ++dx) out[x + dx] = PackRgb565(sourceRow[srcX + dx]);
+    } else {
+      for (int dx = firstX; dx < endX; ++dx)
+        out[x + dx] = PackRgb565(sourceRow[srcX + SampleIndex(dx, width, srcWidth)]);
     }
   }
   return true;
