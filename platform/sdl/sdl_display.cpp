@@ -179,7 +179,10 @@ void PresentOnSurface(const uint16_t* pixels, int pitchPixels) {
     PrepareFilteredScale(display.filtered, viewport);
   }
   const bool clear = moved || display.wholeWindowStale;
-  if (clear)
+  // Our own image comes black when it is made (8 MB at 1920 x 1080, a fifth
+  // of start-up beyond its pauses); SDL's surface may hold anything.
+  const bool madeBlack = drawn.surface == nullptr && drawn.identity != display.surface;
+  if (clear && !madeBlack)
     for (int y = 0; y < drawn.height; ++y)
       std::memset(drawn.pixels + static_cast<size_t>(y) * drawn.pitch, 0,
                   static_cast<size_t>(drawn.width) * sizeof(uint32_t));

@@ -130,7 +130,7 @@ XImage* MakeSentImage(int width, int height) {
   XImage* image = XCreateImage(present.display, present.visual, static_cast<unsigned>(present.depth), ZPixmap, 0,
                                nullptr, static_cast<unsigned>(width), static_cast<unsigned>(height), 32, 0);
   if (image == nullptr) return nullptr;
-  image->data = static_cast<char*>(std::malloc(static_cast<size_t>(image->bytes_per_line) * height));
+  image->data = static_cast<char*>(std::calloc(static_cast<size_t>(image->bytes_per_line), height));
   if (image->data == nullptr || !CanConvertInto(image)) {
     XDestroyImage(image);
     return nullptr;
@@ -152,7 +152,8 @@ bool MakeImage(int width, int height) {
   present.red = ChannelOf(image.red_mask);
   present.green = ChannelOf(image.green_mask);
   present.blue = ChannelOf(image.blue_mask);
-  // Made only when the window's size changes, never frame by frame.
+  // Made only when the window's size changes, never frame by frame. Like a
+  // new shared segment and the sent image's memory, it starts as zeros: black.
   if (!present.direct) present.staging.assign(static_cast<size_t>(width) * height, 0);
   return true;
 }

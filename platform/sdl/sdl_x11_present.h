@@ -14,7 +14,8 @@ bool X11WindowHasTooFewColours(SDL_Window* window);
 // Where to draw a frame: 32-bit 0xXXRRGGBB words, made anew when the size
 // changes. On a screen of that very format it is the image the server reads;
 // on any other (16-bit 565, 30-bit 10-10-10) it is memory of our own that
-// ShowX11Present converts. Null when no image can be had.
+// ShowX11Present converts. Memory made anew is all black. Null when no image
+// can be had.
 uint8_t* X11PresentPixels(int width, int height, int* pitch);
 // Puts the rectangle of the image on the window, at the same place.
 void ShowX11Present(int x, int y, int width, int height);
