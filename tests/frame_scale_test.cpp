@@ -69,36 +69,46 @@ struct Target {
 
 // Viewports of the desktops players have below twice the frame's size (the
 // laptop's 1366 x 768 gives 1024 x 768), odd sizes whose rows end mid-vector,
-// and one smaller than the frame.
+// and ones smaller than the frame, where eight columns span more than eight
+// frame pixels and are never picked by blocks. Each is drawn as this
+// processor draws it (with AVX2 where it has it) and the plain way.
 TEST(FrameScale, FilteredFrameMatchesThePlainFilterPixelForPixel) {
-  const FrameViewport viewports[] = {{0, 0, 1024, 768}, {0, 0, 800, 600}, {0, 0, 960, 720}, {0, 0, 1200, 900},
-                                     {0, 0, 1279, 959}, {0, 0, 641, 481}, {0, 0, 853, 640}, {0, 0, 400, 300}};
+  struct Case {
+    FrameViewport viewport;
+    bool pickedByBlocks;
+  };
+  const Case cases[] = {{{0, 0, 1024, 768}, true}, {{0, 0, 800, 600}, true},  {{0, 0, 960, 720}, true},
+                        {{0, 0, 1200, 900}, true}, {{0, 0, 1279, 959}, true}, {{0, 0, 853, 640}, true},
+                        {{0, 0, 641, 481}, true},  {{0, 0, 500, 375}, false}, {{0, 0, 400, 300}, false}};
   const int framePitch = kScreenWidth + 5;
   const std::vector<uint16_t> frame = NoiseFrame(framePitch, 7);
   FilteredScale scale;
-  for (const FrameViewport& viewport : viewports) {
-    SCOPED_TRACE(testing::Message() << viewport.width << " x " << viewport.height);
-    const int factor = PrescaleFor(viewport);
-    Target target(viewport.width, viewport.height);
-    PrepareFilteredScale(scale, viewport);
-    DrawFilteredFrame(scale, frame.data(), framePitch, target.Origin(), target.Pitch());
-    int wrong = 0;
-    for (int y = 0; y < viewport.height; ++y) {
-      const Sample down = SampleAt(y, viewport.height, kScreenHeight, factor);
-      for (int x = 0; x < viewport.width; ++x) {
-        const Sample across = SampleAt(x, viewport.width, kScreenWidth, factor);
-        const auto rowAcross = [&](int row) {
-          const uint16_t* source = &frame[size_t(row) * framePitch];
-          return Mixed(Widened(source[across.first]), Widened(source[across.second]), across.weight);
-        };
-        const uint32_t expected = Mixed(rowAcross(down.first), rowAcross(down.second), down.weight);
-        if (target.At(x, y) != expected && ++wrong <= 3)
-          ADD_FAILURE() << "at " << x << ", " << y << ": " << std::hex << target.At(x, y) << " not " << expected;
+  for (const auto& [viewport, pickedByBlocks] : cases)
+    for (bool plain : {false, true}) {
+      SCOPED_TRACE(testing::Message() << viewport.width << " x " << viewport.height << (plain ? ", plain" : ""));
+      const int factor = PrescaleFor(viewport);
+      Target target(viewport.width, viewport.height);
+      PrepareFilteredScale(scale, viewport);
+      EXPECT_EQ(!scale.pickBlocks.empty(), pickedByBlocks);
+      if (plain) scale.wide = false;
+      DrawFilteredFrame(scale, frame.data(), framePitch, target.Origin(), target.Pitch());
+      int wrong = 0;
+      for (int y = 0; y < viewport.height; ++y) {
+        const Sample down = SampleAt(y, viewport.height, kScreenHeight, factor);
+        for (int x = 0; x < viewport.width; ++x) {
+          const Sample across = SampleAt(x, viewport.width, kScreenWidth, factor);
+          const auto rowAcross = [&](int row) {
+            const uint16_t* source = &frame[size_t(row) * framePitch];
+            return Mixed(Widened(source[across.first]), Widened(source[across.second]), across.weight);
+          };
+          const uint32_t expected = Mixed(rowAcross(down.first), rowAcross(down.second), down.weight);
+          if (target.At(x, y) != expected && ++wrong <= 3)
+            ADD_FAILURE() << "at " << x << ", " << y << ": " << std::hex << target.At(x, y) << " not " << expected;
+        }
       }
+      EXPECT_EQ(wrong, 0);
+      EXPECT_TRUE(target.MarginUntouched());
     }
-    EXPECT_EQ(wrong, 0);
-    EXPECT_TRUE(target.MarginUntouched());
-  }
 }
 
 TEST(FrameScale, WholeFactorMakesSquaresOfEachWidenedPixel) {

@@ -5,6 +5,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 // SharpFilteredPixels: the whole factor is the smallest that leaves every
@@ -13,15 +17,93 @@ namespace {
 constexpr int kLargestPrescale = 4;
 
 constexpr uint32_t kWeightOne = 256;
+constexpr size_t kCacheLineBytes = 64;
 
 inline uint32_t WidenPixel(uint32_t p) {
   const uint32_t r = p >> 11, g = (p >> 5) & 63, b = p & 31;
   return 0xFF000000u | (r << 19) | ((r >> 2) << 16) | (g << 10) | ((g >> 4) << 8) | (b << 3) | (b >> 2);
 }
 
-// Vector arithmetic, cheaper than looking every pixel up in a 256 KB table.
-using Pixels8 = uint16_t __attribute__((vector_size(16)));
-constexpr int kWidenRun = 8;
+// The kernels work on vectors of V bytes, types of the compiler's own: 16
+// everywhere (SSE2, NEON, wasm), 32 where an x86 processor has AVX2, asked at
+// run time. Each takes and gives memory, so no vector crosses a call.
+template <int V>
+struct Vectors {
+  typedef uint16_t Lanes __attribute__((vector_size(V)));
+  static constexpr int kLanes = V / 2;
+  static constexpr int kPixels = V / 4;  // 32-bit pixels in one vector
+};
+constexpr int kNarrow = 16;
+
+#if defined(__x86_64__) || defined(__i386__)
+constexpr int kWide = 32;
+// Asked during static initialisation, so the feature table is filled first.
+const bool kHasAvx2 = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+#else
+constexpr bool kHasAvx2 = false;
+#endif
+
+// Widened pixels, the 16-bit lanes of `low` (green and blue) and `high`
+// (opacity and red) taken in turn.
+template <int V, size_t... I>
+__attribute__((always_inline)) inline void StoreInterleaved(const typename Vectors<V>::Lanes& low,
+                                                            const typename Vectors<V>::Lanes& high, uint32_t* target,
+                                                            std::index_sequence<I...>) {
+  constexpr int n = Vectors<V>::kLanes;
+  const typename Vectors<V>::Lanes first = __builtin_shufflevector(low, high, ((I % 2) * n + I / 2)...);
+  const typename Vectors<V>::Lanes second = __builtin_shufflevector(low, high, ((I % 2) * n + I / 2 + n / 2)...);
+  std::memcpy(target, &first, V);
+  std::memcpy(target + Vectors<V>::kPixels, &second, V);
+}
+
+// One vector of frame pixels widened: a channel's top bits repeated below it
+// is the channel times 33 (or 65) shifted down.
+template <int V>
+__attribute__((always_inline)) inline void WidenSpan(const uint16_t* source, uint32_t* target) {
+  using Lanes = typename Vectors<V>::Lanes;
+  Lanes pixels;
+  std::memcpy(&pixels, source, V);
+  const Lanes red = ((pixels >> 11) * 33) >> 2;
+  const Lanes green = (((pixels >> 5) & 63) * 65) >> 4;
+  const Lanes blue = ((pixels & 31) * 33) >> 2;
+  StoreInterleaved<V>((green << 8) | blue, red | 0xFF00, target, std::make_index_sequence<Vectors<V>::kLanes>{});
+}
+
+template <int V>
+__attribute__((always_inline)) inline void WidenSpans(const uint16_t* source, uint32_t* target, int width) {
+  int x = 0;
+  for (; x + Vectors<V>::kLanes <= width; x += Vectors<V>::kLanes) WidenSpan<V>(source + x, target + x);
+  for (; x < width; ++x) target[x] = WidenPixel(source[x]);
+}
+
+// One vector of pixels blended, (a * (256 - w) + b * w) / 256 for each byte:
+// blue and red in the low bytes of the 16-bit lanes, green and opacity in the
+// high ones, where the sum never passes 16 bits. `weights` holds each pixel's
+// weight twice, once for each of its lanes.
+template <int V>
+__attribute__((always_inline)) inline void BlendSpan(const uint32_t* a, const uint32_t* b, const uint16_t* weights,
+                                                     uint32_t* out) {
+  using Lanes = typename Vectors<V>::Lanes;
+  Lanes first, second, weight;
+  std::memcpy(&first, a, V);
+  std::memcpy(&second, b, V);
+  std::memcpy(&weight, weights, V);
+  const Lanes keep = uint16_t{kWeightOne} - weight;
+  const Lanes blueRed = ((first & 0xFF) * keep + (second & 0xFF) * weight) >> 8;
+  const Lanes greenOpacity = ((first >> 8) * keep + (second >> 8) * weight) & 0xFF00;
+  const Lanes mixed = blueRed | greenOpacity;
+  std::memcpy(out, &mixed, V);
+}
+
+inline uint32_t Blend(uint32_t a, uint32_t b, uint32_t weight) {
+  const uint32_t keep = kWeightOne - weight;
+  const uint32_t redBlue = ((a & 0xFF00FFu) * keep + (b & 0xFF00FFu) * weight) >> 8 & 0xFF00FFu;
+  const uint32_t green = ((a & 0x00FF00u) * keep + (b & 0x00FF00u) * weight) >> 8 & 0x00FF00u;
+  return 0xFF000000u | redBlue | green;
+}
 
 // Where each screen pixel of a span of `span` pixels samples a frame span of
 // `frameSpan` pixels prescaled by `factor` and filtered.
@@ -40,65 +122,145 @@ void MakeScaleTaps(std::vector<ScaleTap>& taps, int span, int frameSpan, int fac
   }
 }
 
-// Four pixels at a time, each byte blended in a 16-bit lane:
-// (a * (256 - w) + b * w) / 256, which never exceeds 16 bits. Vector types of
-// the compiler's own, so each target gets its widest form, or plain code.
-using Bytes16 = uint8_t __attribute__((vector_size(16)));
-using Lanes16 = uint16_t __attribute__((vector_size(32)));
-constexpr int kPixelsPerVector = 4;
-
-inline Bytes16 Load(const uint32_t* pixels) {
-  Bytes16 bytes;
-  std::memcpy(&bytes, pixels, sizeof bytes);
-  return bytes;
-}
-
-inline void BlendFour(const uint32_t* a, const uint32_t* b, Lanes16 weight, uint32_t* out) {
-  const Lanes16 mixed = (__builtin_convertvector(Load(a), Lanes16) * (uint16_t{kWeightOne} - weight) +
-                         __builtin_convertvector(Load(b), Lanes16) * weight) >>
-                        8;
-  const Bytes16 bytes = __builtin_convertvector(mixed, Bytes16);
-  std::memcpy(out, &bytes, sizeof bytes);
-}
-
-inline uint32_t Blend(uint32_t a, uint32_t b, uint32_t weight) {
-  const uint32_t keep = kWeightOne - weight;
-  const uint32_t redBlue = ((a & 0xFF00FFu) * keep + (b & 0xFF00FFu) * weight) >> 8 & 0xFF00FFu;
-  const uint32_t green = ((a & 0x00FF00u) * keep + (b & 0x00FF00u) * weight) >> 8 & 0x00FF00u;
-  return 0xFF000000u | redBlue | green;
-}
-
 // In a row's `across`: the widened frame row, the neighbour the last pixel's
 // blend reads, and the blends.
-constexpr size_t kBlendsAt = kScreenWidth + kPixelsPerVector;
+constexpr size_t kBlendsAt = kScreenWidth + kPixelsPerPick;
 
-// One frame row scaled across the viewport.
-void ScaleRowAcross(FilteredScale& scale, const uint16_t* source, uint32_t* target) {
-  uint32_t* across = scale.across.data();
-  const uint16_t* weights = scale.blendWeights.data();
-  WidenRow(source, across, kScreenWidth);
-  for (size_t x = 0; x < size_t{kScreenWidth}; x += kPixelsPerVector) {
-    Lanes16 weight;
-    std::memcpy(&weight, weights + 4 * x, sizeof weight);
-    BlendFour(across + x, across + x + 1, weight, across + kBlendsAt + x);
-  }
+// A pick block's own frame pixels start no later than this, so that its
+// eight neighbours are inside the row.
+constexpr int kLastPickBase = kScreenWidth - kPixelsPerPick;
+
+void PickColumns(const FilteredScale& scale, const uint32_t* across, uint32_t* target) {
   for (size_t x = 0; x < scale.columnPixel.size(); ++x) target[x] = across[scale.columnPixel[x]];
 }
 
-const uint32_t* ScaledRow(FilteredScale& scale, const uint16_t* pixels, int pitchPixels, int row,
-                          std::vector<uint32_t>& cache, int& cachedRow) {
+#if defined(__x86_64__) || defined(__i386__)
+// Each block of eight columns takes its pixels from the eight widened frame
+// pixels from its base on and the eight blends after them, by one permute of
+// each and a select.
+__attribute__((target("avx2"))) inline void PickColumnsWide(const FilteredScale& scale, const uint32_t* across,
+                                                            uint32_t* target) {
+  for (const PickBlock& block : scale.pickBlocks) {
+    const __m256i index = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(block.index)));
+    const __m256i plain = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(across + block.base));
+    const __m256i blends = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(across + kBlendsAt + block.base));
+    // Bit 3 of an index, moved to the sign bit, picks the blend.
+    const __m256 fromBlends = _mm256_castsi256_ps(_mm256_slli_epi32(index, 28));
+    const __m256 picked = _mm256_blendv_ps(_mm256_castsi256_ps(_mm256_permutevar8x32_epi32(plain, index)),
+                                           _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(blends, index)), fromBlends);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + block.x), _mm256_castps_si256(picked));
+  }
+}
+#endif
+
+// One frame row scaled across the viewport: the frame row widened, the blend
+// at each pair of neighbours computed together, then each column picked.
+template <int V>
+__attribute__((always_inline)) inline void ScaleRowAcross(FilteredScale& scale, const uint16_t* source,
+                                                          uint32_t* target) {
+  uint32_t* across = scale.across.data();
+  const uint16_t* weights = scale.blendWeights.data();
+  WidenSpans<V>(source, across, kScreenWidth);
+  for (size_t x = 0; x < size_t{kScreenWidth}; x += Vectors<V>::kPixels)
+    BlendSpan<V>(across + x, across + x + 1, weights + 2 * x, across + kBlendsAt + x);
+#if defined(__x86_64__) || defined(__i386__)
+  if constexpr (V == kWide) {
+    PickColumnsWide(scale, across, target);
+    return;
+  }
+#endif
+  PickColumns(scale, across, target);
+}
+
+template <int V>
+__attribute__((always_inline)) inline const uint32_t* ScaledRow(FilteredScale& scale, const uint16_t* pixels,
+                                                                int pitchPixels, int row, std::vector<uint32_t>& cache,
+                                                                int& cachedRow) {
   if (cachedRow != row) {
-    ScaleRowAcross(scale, pixels + row * pitchPixels, cache.data());
+    ScaleRowAcross<V>(scale, pixels + row * pitchPixels, cache.data());
     cachedRow = row;
   }
   return cache.data();
 }
 
-void BlendRows(const uint32_t* above, const uint32_t* below, uint32_t weight, uint32_t* out, size_t width) {
+template <int V>
+__attribute__((always_inline)) inline void BlendRows(const uint32_t* above, const uint32_t* below, uint32_t weight,
+                                                     uint32_t* out, size_t width) {
+  uint16_t weights[Vectors<V>::kLanes];
+  std::fill_n(weights, Vectors<V>::kLanes, static_cast<uint16_t>(weight));
   size_t x = 0;
-  for (; x + kPixelsPerVector <= width; x += kPixelsPerVector)
-    BlendFour(above + x, below + x, Lanes16{} + uint16_t(weight), out + x);
+  for (; x + Vectors<V>::kPixels <= width; x += Vectors<V>::kPixels)
+    BlendSpan<V>(above + x, below + x, weights, out + x);
   for (; x < width; ++x) out[x] = Blend(above[x], below[x], weight);
+}
+
+// The output rows this far ahead are fetched while the rows before them are
+// worked out, so that writing them does not wait on memory.
+constexpr size_t kRowsFetchedAhead = 2;
+
+template <int V>
+__attribute__((always_inline)) inline void DrawFilteredRows(FilteredScale& scale, const uint16_t* pixels,
+                                                            int pitchPixels, uint8_t* target, int pitch) {
+  const size_t rowBytes = static_cast<size_t>(scale.width) * sizeof(uint32_t);
+  scale.rowAboveIndex = scale.rowBelowIndex = -1;
+  for (size_t y = 0; y < scale.rows.size(); ++y) {
+    const ScaleTap& tap = scale.rows[y];
+    auto* out = reinterpret_cast<uint32_t*>(target + y * static_cast<size_t>(pitch));
+    if (y + kRowsFetchedAhead < scale.rows.size()) {
+      const uint8_t* ahead = target + (y + kRowsFetchedAhead) * static_cast<size_t>(pitch);
+      for (size_t at = 0; at < rowBytes; at += kCacheLineBytes) __builtin_prefetch(ahead + at, 1);
+    }
+    // The two rows go to whichever cache does not hold the other one.
+    if (scale.rowBelowIndex == tap.first) {
+      std::swap(scale.rowAbove, scale.rowBelow);
+      std::swap(scale.rowAboveIndex, scale.rowBelowIndex);
+    }
+    const uint32_t* above = ScaledRow<V>(scale, pixels, pitchPixels, tap.first, scale.rowAbove, scale.rowAboveIndex);
+    if (tap.weight == 0) {
+      std::memcpy(out, above, rowBytes);
+      continue;
+    }
+    const uint32_t* below = ScaledRow<V>(scale, pixels, pitchPixels, tap.second, scale.rowBelow, scale.rowBelowIndex);
+    BlendRows<V>(above, below, tap.weight, out, static_cast<size_t>(scale.width));
+  }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx2"))) void DrawFilteredRowsWide(FilteredScale& scale, const uint16_t* pixels, int pitchPixels,
+                                                          uint8_t* target, int pitch) {
+  DrawFilteredRows<kWide>(scale, pixels, pitchPixels, target, pitch);
+}
+#endif
+
+// The pick blocks of eight columns, each from the frame pixels at most seven
+// after its base; false where a block spans more (a viewport well below the
+// frame's size) or the viewport is narrower than a block. The last
+// block overlaps the one before it where the width is not a whole number of
+// blocks: picking a column twice gives the same pixel.
+bool MakePickBlocks(FilteredScale& scale) {
+  scale.pickBlocks.clear();
+  const int width = static_cast<int>(scale.columnPixel.size());
+  if (width < kPixelsPerPick) return false;
+  for (int x = 0;; x += kPixelsPerPick) {
+    PickBlock block;
+    block.x = static_cast<uint16_t>(std::min(x, width - kPixelsPerPick));
+    const auto framePixel = [&](int column) {
+      const int at = scale.columnPixel[static_cast<size_t>(block.x + column)];
+      return at >= static_cast<int>(kBlendsAt) ? at - static_cast<int>(kBlendsAt) : at;
+    };
+    block.base = static_cast<uint16_t>(std::min(framePixel(0), kLastPickBase));
+    for (int column = 0; column < kPixelsPerPick; ++column) {
+      const int offset = framePixel(column) - block.base;
+      if (offset < 0 || offset >= kPixelsPerPick) {
+        scale.pickBlocks.clear();
+        return false;
+      }
+      const bool blended = scale.columnPixel[static_cast<size_t>(block.x + column)] >= kBlendsAt;
+      block.index[column] = static_cast<uint8_t>(offset | (blended ? kPickFromBlends : 0));
+    }
+    scale.pickBlocks.push_back(block);
+    if (block.x + kPixelsPerPick >= width) return true;
+  }
 }
 
 }  // namespace
@@ -111,26 +273,7 @@ int PrescaleFor(const FrameViewport& viewport) {
   return std::clamp(factor, kSmallestWholeFactor, kLargestPrescale);
 }
 
-void WidenRow(const uint16_t* source, uint32_t* target, int width) {
-  int x = 0;
-  // Eight pixels at a time in 16-bit lanes: a channel's top bits repeated
-  // below it is the channel times 33 (or 65) shifted down, and each pixel is
-  // then two lanes, green and blue below, opacity and red above.
-  for (; x + kWidenRun <= width; x += kWidenRun) {
-    Pixels8 pixels;
-    std::memcpy(&pixels, source + x, sizeof pixels);
-    const Pixels8 red = ((pixels >> 11) * 33) >> 2;
-    const Pixels8 green = (((pixels >> 5) & 63) * 65) >> 4;
-    const Pixels8 blue = ((pixels & 31) * 33) >> 2;
-    const Pixels8 low = (green << 8) | blue;
-    const Pixels8 high = red | 0xFF00;
-    const Pixels8 first = __builtin_shufflevector(low, high, 0, 8, 1, 9, 2, 10, 3, 11);
-    const Pixels8 second = __builtin_shufflevector(low, high, 4, 12, 5, 13, 6, 14, 7, 15);
-    std::memcpy(target + x, &first, sizeof first);
-    std::memcpy(target + x + 4, &second, sizeof second);
-  }
-  for (; x < width; ++x) target[x] = WidenPixel(source[x]);
-}
+void WidenRow(const uint16_t* source, uint32_t* target, int width) { WidenSpans<kNarrow>(source, target, width); }
 
 void PrepareFilteredScale(FilteredScale& scale, const FrameViewport& viewport) {
   const int factor = PrescaleFor(viewport);
@@ -139,7 +282,7 @@ void PrepareFilteredScale(FilteredScale& scale, const FrameViewport& viewport) {
   MakeScaleTaps(scale.rows, viewport.height, kScreenHeight, factor);
   scale.width = viewport.width;
   scale.columnPixel.clear();
-  scale.blendWeights.assign(4 * size_t{kScreenWidth}, 0);
+  scale.blendWeights.assign(2 * size_t{kScreenWidth}, 0);
   for (const ScaleTap& tap : columns) {
     // A blend is always of a pixel and the next one.
     if (tap.weight == 0) {
@@ -147,31 +290,22 @@ void PrepareFilteredScale(FilteredScale& scale, const FrameViewport& viewport) {
       continue;
     }
     scale.columnPixel.push_back(static_cast<uint16_t>(kBlendsAt + tap.first));
-    std::fill_n(&scale.blendWeights[4 * size_t(tap.first)], 4, static_cast<uint16_t>(tap.weight));
+    std::fill_n(&scale.blendWeights[2 * size_t(tap.first)], 2, static_cast<uint16_t>(tap.weight));
   }
   scale.across.assign(kBlendsAt + kScreenWidth, 0);
   scale.rowAbove.resize(static_cast<size_t>(viewport.width));
   scale.rowBelow.resize(static_cast<size_t>(viewport.width));
+  scale.wide = MakePickBlocks(scale) && kHasAvx2;
 }
 
 void DrawFilteredFrame(FilteredScale& scale, const uint16_t* pixels, int pitchPixels, uint8_t* target, int pitch) {
-  scale.rowAboveIndex = scale.rowBelowIndex = -1;
-  for (size_t y = 0; y < scale.rows.size(); ++y) {
-    const ScaleTap& tap = scale.rows[y];
-    auto* out = reinterpret_cast<uint32_t*>(target + y * static_cast<size_t>(pitch));
-    // The two rows go to whichever cache does not hold the other one.
-    if (scale.rowBelowIndex == tap.first) {
-      std::swap(scale.rowAbove, scale.rowBelow);
-      std::swap(scale.rowAboveIndex, scale.rowBelowIndex);
-    }
-    const uint32_t* above = ScaledRow(scale, pixels, pitchPixels, tap.first, scale.rowAbove, scale.rowAboveIndex);
-    if (tap.weight == 0) {
-      std::memcpy(out, above, static_cast<size_t>(scale.width) * sizeof(uint32_t));
-      continue;
-    }
-    const uint32_t* below = ScaledRow(scale, pixels, pitchPixels, tap.second, scale.rowBelow, scale.rowBelowIndex);
-    BlendRows(above, below, tap.weight, out, static_cast<size_t>(scale.width));
+#if defined(__x86_64__) || defined(__i386__)
+  if (scale.wide) {
+    DrawFilteredRowsWide(scale, pixels, pitchPixels, target, pitch);
+    return;
   }
+#endif
+  DrawFilteredRows<kNarrow>(scale, pixels, pitchPixels, target, pitch);
 }
 
 void DrawWholeFrame(const uint16_t* pixels, int pitchPixels, int factor, uint8_t* target, int pitch) {

@@ -32,6 +32,16 @@ struct ScaleTap {
   uint32_t weight = 0;
 };
 
+// Eight screen columns picked at once: from the eight widened frame pixels
+// from `base` on, or (with kPickFromBlends) from the blends after them.
+constexpr int kPixelsPerPick = 8;
+constexpr uint8_t kPickFromBlends = 8;
+struct PickBlock {
+  uint16_t x = 0;  // the first column
+  uint16_t base = 0;
+  uint8_t index[kPixelsPerPick] = {};  // each column's frame pixel after `base`
+};
+
 // What the filtered scale keeps between frames, made once for a viewport's
 // size. Across a row, most screen columns show one frame pixel as it is; the
 // others blend two neighbours, and below twice the frame's size no two columns
@@ -43,8 +53,15 @@ struct FilteredScale {
   // Where each column's pixel is in `across`: a widened frame pixel, or at
   // kBlendsAt on the blend of a frame pixel with the next one.
   std::vector<uint16_t> columnPixel;
+  // The same, block by block, where every block's pixels lie within eight
+  // frame pixels (a viewport about the frame's size or larger).
+  std::vector<PickBlock> pickBlocks;
+  // Drawn with AVX2 vectors and picked by blocks: where the processor has
+  // AVX2 and the blocks could be made. Pixel for pixel the same either way; a
+  // test clears it to check the plain path.
+  bool wide = false;
   // The weight of the blend after each frame pixel, once for each of a
-  // pixel's four bytes; 0 where no column blends there.
+  // pixel's two 16-bit lanes; 0 where no column blends there.
   std::vector<uint16_t> blendWeights;
   std::vector<uint32_t> across;              // one row's widened and blended pixels
   std::vector<uint32_t> rowAbove, rowBelow;  // two frame rows scaled across
