@@ -32,6 +32,9 @@
 // whether or not it ends in a clear. The summary gives, for each band of five
 // levels, each player's share of plays with a hunt and median time to the
 // last brick, and whether every share is within the goal and the times rise.
+// Last, for each player, how many balls were still in play when the last
+// brick was left alone, how often each count ended in a hunt, and how many
+// hunts were on a steel brick.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -89,6 +92,8 @@ struct Outcome {
   int livesLost = 0;    // rounds of balls lost
   int lastColumn = -1;  // where the brick that went last stood
   int lastRow = -1;
+  int ballsAtOne = -1;   // balls in play when a single brick was first left
+  int lastWasSteel = 0;  // the brick that went last was a steel one at the start
 };
 
 int LowestFallingBall() {
@@ -98,6 +103,12 @@ int LowestFallingBall() {
     if (best < 0 || game.balls.y[i] > game.balls.y[best]) best = i;
   }
   return best;
+}
+
+int BallsInPlay() {
+  int count = 0;
+  for (int i = 0; i < game.ballCount; ++i) count += game.balls.active[i] == 1;
+  return count;
 }
 
 int BricksLeft(int* column, int* row) {
@@ -132,6 +143,9 @@ Outcome PlayLevel(int level, int seed, Player player) {
   StartLevel();
   if (level != 1) SpawnBalls(kRelaunchLevelBalls);
   for (PowerUp& capsule : game.powerUps) capsule.active = 0;
+  bool startedSteel[kGridColumns][kGridRows];
+  for (int c = 0; c < kGridColumns; ++c)
+    for (int r = 0; r < kGridRows; ++r) startedSteel[c][r] = game.bricks[c][r] >= kThreeHitBrick;
 
   // The same errors on every level for a seed, so a level reads the same
   // wherever it stands in the order.
@@ -168,6 +182,7 @@ Outcome PlayLevel(int level, int seed, Player player) {
       play.timeMs = now;
       play.lastColumn = lastColumn;
       play.lastRow = lastRow;
+      play.lastWasSteel = lastColumn >= 0 && startedSteel[lastColumn][lastRow];
       return play;
     }
     if (game.lives < lastLives) ++play.livesLost;
@@ -175,12 +190,16 @@ Outcome PlayLevel(int level, int seed, Player player) {
     if (game.screen != Screen::Play) break;
     const int left = BricksLeft(&lastColumn, &lastRow);
     if (left <= kEndBricks) play.endMs += now - lastNow;
-    if (left == 1) play.huntMs += now - lastNow;
+    if (left == 1) {
+      play.huntMs += now - lastNow;
+      if (play.ballsAtOne < 0) play.ballsAtOne = BallsInPlay();
+    }
     lastNow = now;
   }
   play.timeMs = timeGetTime() - origin;
   play.lastColumn = lastColumn;
   play.lastRow = lastRow;
+  play.lastWasSteel = lastColumn >= 0 && startedSteel[lastColumn][lastRow];
   return play;
 }
 
@@ -389,5 +408,38 @@ int main(int argc, char** argv) {
   }
   std::printf("hunts %s the goal on every band; times %s from band to band for every player\n",
               withinGoal ? "within" : "OVER", rising ? "rise" : "do NOT rise");
+
+  // What a hunt follows from: how many balls were still in play when the
+  // last brick was left alone, and how often that ended in a hunt.
+  constexpr int kBallGroups = 5;
+  constexpr int kGroupFloor[kBallGroups] = {0, 1, 2, 3, 5};
+  constexpr const char* kGroupName[kBallGroups] = {"0 balls", "1 ball", "2 balls", "3-4 balls", "5+ balls"};
+  std::printf(
+      "\nballs in play when a single brick was first left: share of plays, and of those the share\n"
+      "with a hunt (0: the last ball went in the same frame)\n%-9s",
+      "");
+  for (const char* group : kGroupName) std::printf(" | %-13s", group);
+  std::printf("\n%-9s", "");
+  for (int group = 0; group < kBallGroups; ++group) std::printf(" | %-13s", " plays   hunt");
+  std::printf("\n");
+  for (int player = 1; player < kPlayers; ++player) {
+    int inGroup[kBallGroups] = {}, huntsInGroup[kBallGroups] = {}, total = 0, hunts = 0, onSteel = 0;
+    for (const Outcome& p : plays) {
+      if (p.player != player || p.ballsAtOne < 0) continue;
+      int group = kBallGroups - 1;
+      while (p.ballsAtOne < kGroupFloor[group]) --group;
+      ++inGroup[group];
+      ++total;
+      if (p.huntMs <= kHuntMs) continue;
+      ++huntsInGroup[group];
+      ++hunts;
+      onSteel += p.lastWasSteel;
+    }
+    std::printf("%-9s", kAims[player].name);
+    for (int group = 0; group < kBallGroups; ++group)
+      std::printf(" | %5.1f%% %5.1f%%", total ? 100.0 * inGroup[group] / total : 0.0,
+                  inGroup[group] ? 100.0 * huntsInGroup[group] / inGroup[group] : 0.0);
+    std::printf(" | hunts on steel: %d of %d\n", onSteel, hunts);
+  }
   return 0;
 }
