@@ -2,8 +2,8 @@
 // menu takes beyond start-up's own 3 s, how evenly frames reach the canvas,
 // and what the page's processes spend, by thread and as the page's own code
 // against the browser's work around it, beside the Linux game (and its X
-// server) on a private X server in the same run when it is given. Figures
-// only; nothing here passes or fails.
+// server) on a private X server over the same seconds when it is given.
+// Figures only; nothing here passes or fails.
 //   node bench.js WEB_FOLDER [SECONDS [LINUX_GAME RUN_FOLDER]]
 'use strict';
 
@@ -98,7 +98,9 @@ const kThreadShares = [
 async function measure(page, session, rootPid, screen, seconds) {
   const cpuBefore = await processCpu(session);
   const ticksBefore = threadTicks(rootPid);
-  const workBefore = await page.evaluate(() => window.zorpa.workMs());
+  // An older page (a build before this figure) does not time its own work.
+  const workMs = () => page.evaluate(() => (window.zorpa.workMs ? window.zorpa.workMs() : null));
+  const workBefore = await workMs();
   const framesBefore = await page.evaluate(() => window.zorpa.framesShown());
   const wallBefore = Date.now();
   await page.waitForFunction((until) => Date.now() >= until, { timeout: seconds * 1000 + 10000, polling: 200 },
@@ -106,7 +108,7 @@ async function measure(page, session, rootPid, screen, seconds) {
   const wall = (Date.now() - wallBefore) / 1000;
   const cpuAfter = await processCpu(session);
   const ticksAfter = threadTicks(rootPid);
-  const workAfter = await page.evaluate(() => window.zorpa.workMs());
+  const workAfter = await workMs();
   const framesShown = (await page.evaluate(() => window.zorpa.framesShown())) - framesBefore;
   const times = (await page.evaluate(() => window.zorpa.frameTimes())).slice(-framesShown);
   const intervals = [];
@@ -132,16 +134,17 @@ async function measure(page, session, rootPid, screen, seconds) {
     const group = kThreadShares.find(([, matches]) => matches(kind, thread));
     shares.set(group ? group[0] : 'other', shares.get(group ? group[0] : 'other') + share);
   }
+  console.log(`  by thread: ${[...shares].map(([name, share]) => `${name} ${share.toFixed(1)} %`).join(', ')}`);
+  const cpuTotal = (100 * total) / wall;
+  if (!workAfter) return { total: cpuTotal, own: NaN };
   const work = {};
   for (const part of Object.keys(workAfter)) work[part] = (workAfter[part] - workBefore[part]) / wall / 10;
   const game = work.steps - work.canvasCopy;
   const own = game + work.sound;
   const pageThread = shares.get('the page\'s thread');
-  console.log(`  by thread: ${[...shares].map(([name, share]) => `${name} ${share.toFixed(1)} %`).join(', ')}`);
   console.log(`  on the page's thread: the game's steps ${game.toFixed(1)} % (its wasm and the page's script), ` +
               `the sound's pulls ${work.sound.toFixed(1)} %, the canvas's copy (putImageData) ` +
               `${work.canvasCopy.toFixed(1)} %, the browser's own ${(pageThread - own - work.canvasCopy).toFixed(1)} %`);
-  const cpuTotal = (100 * total) / wall;
   console.log(`  the page's own code ${own.toFixed(1)} % of a core, the browser's work around it ` +
               `${(cpuTotal - own).toFixed(1)} %`);
   return { total: cpuTotal, own };
@@ -155,54 +158,61 @@ function processSeconds(pid) {
   return (Number(fields[11]) + Number(fields[12])) / 100;  // utime and stime, in ticks of 1/100 s
 }
 
-// The Linux game's share of a core on the menu and in play, on an X server of
-// its own, in a scratch copy of its run folder.
-async function linuxGameShares(binary, runFolder, seconds) {
+// The Linux game on an X server of its own, in a scratch copy of its run
+// folder, started beside the page so that both are measured over the same
+// seconds of this machine's load: its share of a core, and its server's.
+async function startLinuxGame(binary, runFolder) {
   const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'zorpa-bench-linux-'));
   fs.cpSync(runFolder, path.join(scratch, 'run'), { recursive: true });
   const started = path.join(scratch, 'started');
   const script = `echo "$$ $DISPLAY" > '${started}'; cd '${path.join(scratch, 'run')}' && exec '${binary}'`;
   const onX = childProcess.spawn('sh', [path.join(__dirname, '../../bench/on-private-x.sh'), '640x480', 'sh', '-c',
                                         script], { env: { ...process.env, SDL_AUDIODRIVER: 'dummy' }, stdio: 'ignore' });
-  try {
-    for (let waited = 0; !fs.existsSync(started) || !fs.readFileSync(started, 'utf8').includes(' '); waited += 100) {
-      if (waited > 10000) throw new Error('the Linux game did not start');
-      await sleep(100);
-    }
-    const [pid, display] = fs.readFileSync(started, 'utf8').trim().split(' ');
-    // The game's private X server, which draws what it is sent.
-    const server = fs.readdirSync('/proc').find((name) => {
-      try {
-        const { name: command, fields } = statFields(`/proc/${name}/stat`);
-        return command === 'Xvfb' && Number(fields[1]) === onX.pid;
-      } catch (error) {
-        return false;
-      }
-    });
-    const share = async () => {
-      const before = processSeconds(pid);
-      const serverBefore = server ? processSeconds(server) : 0;
-      await sleep(seconds * 1000);
-      return { game: (100 * (processSeconds(pid) - before)) / seconds,
-               server: server ? (100 * (processSeconds(server) - serverBefore)) / seconds : NaN };
-    };
-    await sleep(kStartUpMs + 1500);
-    const menu = await share();
-    childProcess.execFileSync('xdotool', ['key', 'n'], { env: { ...process.env, DISPLAY: display } });
-    await sleep(1000);
-    const play = await share();
-    return { menu, play };
-  } finally {
+  const stop = async () => {
     onX.kill('SIGTERM');
     try {
-      const pid = fs.readFileSync(started, 'utf8').split(' ')[0];
-      process.kill(Number(pid), 'SIGTERM');
+      process.kill(Number(fs.readFileSync(started, 'utf8').split(' ')[0]), 'SIGTERM');
     } catch (error) {
       // the game had ended already
     }
     await sleep(500);
     fs.rmSync(scratch, { recursive: true, force: true });
+  };
+  try {
+    for (let waited = 0; !fs.existsSync(started) || !fs.readFileSync(started, 'utf8').includes(' '); waited += 100) {
+      if (waited > 10000) throw new Error('the Linux game did not start');
+      await sleep(100);
+    }
+  } catch (error) {
+    await stop();
+    throw error;
   }
+  const startedAt = Date.now();
+  const [pid, display] = fs.readFileSync(started, 'utf8').trim().split(' ');
+  // The game's private X server, which draws what it is sent.
+  const server = fs.readdirSync('/proc').find((name) => {
+    try {
+      const { name: command, fields } = statFields(`/proc/${name}/stat`);
+      return command === 'Xvfb' && Number(fields[1]) === onX.pid;
+    } catch (error) {
+      return false;
+    }
+  });
+  return {
+    // Resolves once the game is past its start-up's pauses, on its menu.
+    onMenu: () => sleep(Math.max(0, startedAt + kStartUpMs + 1500 - Date.now())),
+    share: async (seconds) => {
+      const before = processSeconds(pid);
+      const serverBefore = server ? processSeconds(server) : 0;
+      const begun = Date.now();
+      await sleep(seconds * 1000);
+      const wall = (Date.now() - begun) / 1000;
+      return { game: (100 * (processSeconds(pid) - before)) / wall,
+               server: server ? (100 * (processSeconds(server) - serverBefore)) / wall : NaN };
+    },
+    press: (key) => childProcess.execFileSync('xdotool', ['key', key], { env: { ...process.env, DISPLAY: display } }),
+    stop,
+  };
 }
 
 function printAgainstLinux(screen, page, linux) {
@@ -211,10 +221,10 @@ function printAgainstLinux(screen, page, linux) {
               `${linux.game.toFixed(1)} %: ${times.toFixed(1)}x (goal at most ${kGoalTimesLinux}x)` +
               `${times <= kGoalTimesLinux ? '' : '  MISSED'}`);
   // What the page could still cut is its own code; the rest is the browser's.
-  console.log(`  the page's own code alone ${(page.own / linux.game).toFixed(1)}x the Linux game, the browser's ` +
-              `work around it ${((page.total - page.own) / linux.game).toFixed(1)}x; the Linux game with its ` +
-              `X server ${(linux.game + linux.server).toFixed(1)} %, against which the page is ` +
-              `${(page.total / (linux.game + linux.server)).toFixed(1)}x`);
+  const split = Number.isNaN(page.own) ? '' : `the page's own code alone ${(page.own / linux.game).toFixed(1)}x the ` +
+    `Linux game, the browser's work around it ${((page.total - page.own) / linux.game).toFixed(1)}x; `;
+  console.log(`  ${split}the Linux game with its X server ${(linux.game + linux.server).toFixed(1)} %, against ` +
+              `which the page is ${(page.total / (linux.game + linux.server)).toFixed(1)}x`);
 }
 
 async function main() {
@@ -235,6 +245,7 @@ async function main() {
   console.log(`  ${'total'.padEnd(11)} ${String(raw).padStart(9)} ${String(gzip).padStart(9)}` +
               `  (${(gzip / 1e6).toFixed(2)} MB gzip; goal under 1.5 MB)`);
 
+  const linux = linuxGame ? await startLinuxGame(linuxGame, linuxRunFolder) : null;
   const served = await servePage(folder);
   const browser = await launchBrowser();
   try {
@@ -248,18 +259,23 @@ async function main() {
 
     const session = await browser.target().createCDPSession();
     const rootPid = browser.process().pid;
-    const menu = await measure(page, session, rootPid, 'menu', seconds);
+    if (linux) await linux.onMenu();
+    const [menu, linuxMenu] = await Promise.all([measure(page, session, rootPid, 'menu', seconds),
+                                                 linux && linux.share(seconds)]);
     // Play: a new game nobody plays, its balls falling as they will.
     await page.keyboard.press('KeyN');
-    const play = await measure(page, session, rootPid, 'play', seconds);
-    if (linuxGame) {
-      const linux = await linuxGameShares(linuxGame, linuxRunFolder, seconds);
-      printAgainstLinux('menu', menu, linux.menu);
-      printAgainstLinux('play', play, linux.play);
+    if (linux) linux.press('n');
+    await sleep(1000);
+    const [play, linuxPlay] = await Promise.all([measure(page, session, rootPid, 'play', seconds),
+                                                 linux && linux.share(seconds)]);
+    if (linux) {
+      printAgainstLinux('menu', menu, linuxMenu);
+      printAgainstLinux('play', play, linuxPlay);
     }
   } finally {
     await browser.close();
     served.server.close();
+    if (linux) await linux.stop();
   }
 }
 
