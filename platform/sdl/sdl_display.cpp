@@ -6,8 +6,9 @@
 // renderer and a streamed texture. Where the only GL is a software
 // rasterizer, its threads would cost more than the game, so the frame is
 // scaled and widened straight into the window's own surface instead, one
-// pass that writes each screen pixel once. A renderer the player names in
-// SDL_RENDER_DRIVER is used as asked.
+// pass that writes each screen pixel once (on X11 into an image of the scaled
+// frame's size, the X server painting the borders). A renderer the player
+// names in SDL_RENDER_DRIVER is used as asked.
 #include <cstdio>
 #include <cstring>
 
@@ -136,23 +137,27 @@ bool OpenSurfaceDisplay() {
   return true;
 }
 
-// Where this frame is drawn: our own shared image on X11, else SDL's window
-// surface; `identity` changes whenever the memory is made anew.
+// Where this frame is drawn: our own shared image on X11, which holds only
+// the frame (the server paints the borders), else SDL's window surface, the
+// whole window; `identity` changes whenever the memory is made anew.
 struct DrawTarget {
   uint8_t* pixels = nullptr;
   int pitch = 0;
-  int width = 0;
+  int width = 0;  // of the window
   int height = 0;
   const void* identity = nullptr;
   SDL_Surface* surface = nullptr;
+  bool frameOnly = false;
 };
 
 bool FindDrawTarget(DrawTarget* target) {
   SDL_Window* window = GameSdlWindow();
   if (display.onX11) {
     SDL_GetWindowSize(window, &target->width, &target->height);
-    target->pixels = X11PresentPixels(target->width, target->height, &target->pitch);
+    const FrameViewport viewport = FrameViewportIn(target->width, target->height);
+    target->pixels = X11PresentPixels(viewport.width, viewport.height, &target->pitch);
     target->identity = target->pixels;
+    target->frameOnly = true;
     if (target->pixels != nullptr) return true;
     display.onX11 = false;  // no shared image after all: SDL's surface from now on
     CloseX11Present();
@@ -179,15 +184,13 @@ void PresentOnSurface(const uint16_t* pixels, int pitchPixels) {
     PrepareFilteredScale(display.filtered, viewport);
   }
   const bool clear = moved || display.wholeWindowStale;
-  // Our own image comes black when it is made (8 MB at 1920 x 1080, a fifth
-  // of start-up beyond its pauses); SDL's surface may hold anything.
-  const bool madeBlack = drawn.surface == nullptr && drawn.identity != display.surface;
-  if (clear && !madeBlack)
+  if (clear && !drawn.frameOnly)
     for (int y = 0; y < drawn.height; ++y)
       std::memset(drawn.pixels + static_cast<size_t>(y) * drawn.pitch, 0,
                   static_cast<size_t>(drawn.width) * sizeof(uint32_t));
-  uint8_t* target = drawn.pixels + static_cast<size_t>(viewport.y) * drawn.pitch +
-                    static_cast<size_t>(viewport.x) * sizeof(uint32_t);
+  uint8_t* target = drawn.frameOnly ? drawn.pixels
+                                    : drawn.pixels + static_cast<size_t>(viewport.y) * drawn.pitch +
+                                          static_cast<size_t>(viewport.x) * sizeof(uint32_t);
   if (whole) DrawWholeFrame(pixels, pitchPixels, viewport.width / kScreenWidth, target, drawn.pitch);
   else DrawFilteredFrame(display.filtered, pixels, pitchPixels, target, drawn.pitch);
   if (drawn.surface != nullptr && SDL_MUSTLOCK(drawn.surface)) SDL_UnlockSurface(drawn.surface);
@@ -195,10 +198,14 @@ void PresentOnSurface(const uint16_t* pixels, int pitchPixels) {
   display.drawnViewport = viewport;
   display.wholeWindowStale = false;
   // Only the frame changes from one frame to the next; the borders stay black.
+  if (drawn.frameOnly) {
+    if (clear) PaintX11BlackAround(drawn.width, drawn.height, viewport);
+    ShowX11Present(viewport.x, viewport.y);
+    return;
+  }
   const SDL_Rect frame = clear ? SDL_Rect{0, 0, drawn.width, drawn.height}
                                : SDL_Rect{viewport.x, viewport.y, viewport.width, viewport.height};
-  if (drawn.surface == nullptr) ShowX11Present(frame.x, frame.y, frame.w, frame.h);
-  else SDL_UpdateWindowSurfaceRects(window, &frame, 1);
+  SDL_UpdateWindowSurfaceRects(window, &frame, 1);
 }
 
 }  // namespace

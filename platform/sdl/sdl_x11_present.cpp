@@ -19,6 +19,7 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdlib>
 #include <vector>
@@ -130,7 +131,7 @@ XImage* MakeSentImage(int width, int height) {
   XImage* image = XCreateImage(present.display, present.visual, static_cast<unsigned>(present.depth), ZPixmap, 0,
                                nullptr, static_cast<unsigned>(width), static_cast<unsigned>(height), 32, 0);
   if (image == nullptr) return nullptr;
-  image->data = static_cast<char*>(std::calloc(static_cast<size_t>(image->bytes_per_line), height));
+  image->data = static_cast<char*>(std::malloc(static_cast<size_t>(image->bytes_per_line) * height));
   if (image->data == nullptr || !CanConvertInto(image)) {
     XDestroyImage(image);
     return nullptr;
@@ -152,8 +153,7 @@ bool MakeImage(int width, int height) {
   present.red = ChannelOf(image.red_mask);
   present.green = ChannelOf(image.green_mask);
   present.blue = ChannelOf(image.blue_mask);
-  // Made only when the window's size changes, never frame by frame. Like a
-  // new shared segment and the sent image's memory, it starts as zeros: black.
+  // Made only when the window's size changes, never frame by frame.
   if (!present.direct) present.staging.assign(static_cast<size_t>(width) * height, 0);
   return true;
 }
@@ -175,22 +175,23 @@ inline uint16_t Pixel565(uint32_t word) {
   return static_cast<uint16_t>((word >> 8 & 0xF800) | (word >> 5 & 0x07E0) | (word >> 3 & 0x001F));
 }
 
-void ConvertRect(int x, int y, int width, int height) {
+void ConvertImage() {
   XImage& image = *present.image;
   const bool is565 = image.bits_per_pixel == 16 && image.red_mask == 0xF800 && image.green_mask == 0x07E0 &&
                      image.blue_mask == 0x001F;
-  for (int row = y; row < y + height; ++row) {
-    const uint32_t* in = present.staging.data() + static_cast<size_t>(row) * image.width + x;
+  const int width = image.width;
+  for (int row = 0; row < image.height; ++row) {
+    const uint32_t* in = present.staging.data() + static_cast<size_t>(row) * width;
     char* out = image.data + static_cast<size_t>(row) * image.bytes_per_line;
     if (image.bits_per_pixel == 16) {
-      auto* target = reinterpret_cast<uint16_t*>(out) + x;
+      auto* target = reinterpret_cast<uint16_t*>(out);
       if (is565) {
         for (int i = 0; i < width; ++i) target[i] = Pixel565(in[i]);
       } else {
         for (int i = 0; i < width; ++i) target[i] = static_cast<uint16_t>(ScreenPixel(in[i]));
       }
     } else {
-      auto* target = reinterpret_cast<uint32_t*>(out) + x;
+      auto* target = reinterpret_cast<uint32_t*>(out);
       for (int i = 0; i < width; ++i) target[i] = ScreenPixel(in[i]);
     }
   }
@@ -244,16 +245,32 @@ uint8_t* X11PresentPixels(int width, int height, int* pitch) {
   return reinterpret_cast<uint8_t*>(present.staging.data());
 }
 
-void ShowX11Present(int x, int y, int width, int height) {
+void ShowX11Present(int x, int y) {
   if (present.image == nullptr) return;
-  if (!present.direct) ConvertRect(x, y, width, height);
+  const int width = present.image->width, height = present.image->height;
+  if (!present.direct) ConvertImage();
   const auto w = static_cast<unsigned>(width), h = static_cast<unsigned>(height);
   // No completion event and no sync: the next frame comes a frame's time
   // later, long after the server has read this one.
   if (present.inMemory)
-    XShmPutImage(present.display, present.window, present.gc, present.image, x, y, x, y, w, h, False);
-  else XPutImage(present.display, present.window, present.gc, present.image, x, y, x, y, w, h);
+    XShmPutImage(present.display, present.window, present.gc, present.image, 0, 0, x, y, w, h, False);
+  else XPutImage(present.display, present.window, present.gc, present.image, 0, 0, x, y, w, h);
   XFlush(present.display);
+}
+
+void PaintX11BlackAround(int windowWidth, int windowHeight, const FrameViewport& frame) {
+  if (present.gc == nullptr) return;
+  const int right = frame.x + frame.width, bottom = frame.y + frame.height;
+  // Above, below, left of and right of the frame; a new GC draws pixel 0, black.
+  XRectangle borders[] = {
+      {0, 0, static_cast<unsigned short>(windowWidth), static_cast<unsigned short>(std::max(frame.y, 0))},
+      {0, static_cast<short>(bottom), static_cast<unsigned short>(windowWidth),
+       static_cast<unsigned short>(std::max(windowHeight - bottom, 0))},
+      {0, static_cast<short>(frame.y), static_cast<unsigned short>(std::max(frame.x, 0)),
+       static_cast<unsigned short>(frame.height)},
+      {static_cast<short>(right), static_cast<short>(frame.y),
+       static_cast<unsigned short>(std::max(windowWidth - right, 0)), static_cast<unsigned short>(frame.height)}};
+  XFillRectangles(present.display, present.window, present.gc, borders, 4);
 }
 
 void CloseX11Present() {
