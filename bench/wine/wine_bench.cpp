@@ -33,12 +33,16 @@ constexpr double kGoalTimesLinux = 2.0;
 // A frame every 21 ms; a gap longer than this is a late frame.
 constexpr double kLateIntervalMs = 22.5;
 
+// Shares of a core on one screen. Under Wine, the rest of the prefix's
+// processes apart: the Wine server, and the others (its device, desktop and
+// service processes), which run much the same for any program.
+struct Shares {
+  double main = 0, process = 0, server = 0, others = 0;
+};
+
 struct Figures {
   double startSeconds = 0;
-  // Under Wine, "server" is every other process of the prefix: the Wine
-  // server, its device and desktop processes.
-  double menuMain = 0, menuProcess = 0, menuServer = 0;
-  double playMain = 0, playProcess = 0, playServer = 0;
+  Shares menu, play;
 };
 
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
@@ -49,17 +53,24 @@ double ProcessSeconds(pid_t pid) {
   return total;
 }
 
+struct WineProcesses {
+  std::vector<pid_t> server, others;
+};
+
 // Every process of the prefix but the game, found by the prefix in their
-// environment: the Wine server, its device and desktop processes.
-std::vector<pid_t> FindWineProcesses(const std::string& prefix, pid_t game) {
-  std::vector<pid_t> found;
+// environment: the Wine server by its name, then the rest.
+WineProcesses FindWineProcesses(const std::string& prefix, pid_t game) {
+  WineProcesses found;
   for (const auto& entry : fs::directory_iterator("/proc")) {
     const std::string name = entry.path().filename().string();
     if (name.empty() || name[0] < '0' || name[0] > '9') continue;
     std::ifstream environ(entry.path() / "environ", std::ios::binary);
     const std::string text{std::istreambuf_iterator<char>(environ), {}};
     const pid_t pid = std::stoi(name);
-    if (pid != game && text.find("WINEPREFIX=" + prefix + '\0') != std::string::npos) found.push_back(pid);
+    if (pid == game || text.find("WINEPREFIX=" + prefix + '\0') == std::string::npos) continue;
+    std::string comm;
+    std::getline(std::ifstream(entry.path() / "comm"), comm);
+    (comm.rfind("wineserver", 0) == 0 ? found.server : found.others).push_back(pid);
   }
   return found;
 }
@@ -70,18 +81,21 @@ double ProcessesSeconds(const std::vector<pid_t>& pids) {
   return total;
 }
 
-// Shares of a core over one sample: the main thread, the process, the server.
-void Sample(pid_t pid, const std::vector<pid_t>& others, double* main, double* process, double* wine) {
+// Shares of a core over one sample.
+Shares Sample(pid_t pid, const WineProcesses& wine) {
+  Shares shares;
   const std::vector<ThreadCpu> before = ReadThreadCpu(pid);
   const double processBefore = ProcessSeconds(pid);
-  const double othersBefore = ProcessesSeconds(others);
+  const double serverBefore = ProcessesSeconds(wine.server), othersBefore = ProcessesSeconds(wine.others);
   const auto start = std::chrono::steady_clock::now();
   std::this_thread::sleep_for(kSample);
   const double wall = Seconds(std::chrono::steady_clock::now() - start);
   for (const ThreadGroup& group : SpentBetween(pid, before, ReadThreadCpu(pid)))
-    if (group.name == "main") *main = 100 * group.seconds / wall;
-  *process = 100 * (ProcessSeconds(pid) - processBefore) / wall;
-  *wine = 100 * (ProcessesSeconds(others) - othersBefore) / wall;
+    if (group.name == "main") shares.main = 100 * group.seconds / wall;
+  shares.process = 100 * (ProcessSeconds(pid) - processBefore) / wall;
+  shares.server = 100 * (ProcessesSeconds(wine.server) - serverBefore) / wall;
+  shares.others = 100 * (ProcessesSeconds(wine.others) - othersBefore) / wall;
+  return shares;
 }
 
 bool Press(RealGame& real, const std::string& key) {
@@ -99,11 +113,11 @@ bool Measure(RealGame& real, const std::vector<std::string>& argv, const std::ve
   if (!real.StartCommand(argv, environment, real.folder())) return false;
   if (!real.WaitForScreen([&](const Screenshot& s) { return Shows(s, logo, 0, 0, true, 0, 200); }, 60s)) return false;
   figures->startSeconds = Seconds(std::chrono::steady_clock::now() - start);
-  const std::vector<pid_t> others = prefix.empty() ? std::vector<pid_t>{} : FindWineProcesses(prefix, real.pid());
-  Sample(real.pid(), others, &figures->menuMain, &figures->menuProcess, &figures->menuServer);
+  const WineProcesses wine = prefix.empty() ? WineProcesses{} : FindWineProcesses(prefix, real.pid());
+  figures->menu = Sample(real.pid(), wine);
   if (!real.Xdotool({"mousemove", "300", "300"}) || !Press(real, "n")) return false;
   if (!real.WaitForScreen([&](const Screenshot& s) { return Shows(s, paddle, 300, 450, false); }, 20s)) return false;
-  Sample(real.pid(), others, &figures->playMain, &figures->playProcess, &figures->playServer);
+  figures->play = Sample(real.pid(), wine);
   Press(real, "Escape");
   return real.WaitForExit(20s);
 }
@@ -167,24 +181,25 @@ long FileSize(const std::string& path) {
 void Print(const char* name, const std::string& binary, const Figures& f, bool wine) {
   std::printf("%s (%s, %ld bytes):\n", name, binary.c_str(), FileSize(binary));
   std::printf("  start-up to the menu: %.2f s\n", f.startSeconds);
-  std::printf("  menu: main thread %.1f %%, process %.1f %%", f.menuMain, f.menuProcess);
-  if (wine) std::printf(", the rest of Wine %.1f %%", f.menuServer);
-  std::printf(" of a core\n  play: main thread %.1f %%, process %.1f %%", f.playMain, f.playProcess);
-  if (wine) std::printf(", the rest of Wine %.1f %%", f.playServer);
-  std::printf(" of a core\n");
+  for (const auto& [screen, shares] : {std::pair{"menu", f.menu}, std::pair{"play", f.play}}) {
+    std::printf("  %s: main thread %.1f %%, process %.1f %%", screen, shares.main, shares.process);
+    if (wine) std::printf(", Wine's server %.1f %%, its other processes %.1f %%", shares.server, shares.others);
+    std::printf(" of a core\n");
+  }
 }
 
 // The Windows game and all of Wine beside the Linux game's process.
 void PrintAgainstLinux(const Figures& linux, const Figures& wine) {
-  const auto line = [](const char* screen, double linuxShare, double wineShare) {
+  const auto line = [](const char* screen, double linuxShare, const Shares& wineShares) {
+    const double wineShare = wineShares.process + wineShares.server + wineShares.others;
     const double times = linuxShare > 0 ? wineShare / linuxShare : 0;
     std::printf(
         "  %s: Windows game and Wine %.1f %% of a core against the Linux game's %.1f %%: %.1fx (goal at most "
         "%.0fx)%s\n",
         screen, wineShare, linuxShare, times, kGoalTimesLinux, times <= kGoalTimesLinux ? "" : "  MISSED");
   };
-  line("menu", linux.menuProcess, wine.menuProcess + wine.menuServer);
-  line("play", linux.playProcess, wine.playProcess + wine.playServer);
+  line("menu", linux.menu.process, wine.menu);
+  line("play", linux.play.process, wine.play);
 }
 
 }  // namespace
