@@ -7,10 +7,11 @@
 // to see a rare late frame. Several builds given on the command line as
 // NAME=BINARY are measured in the same run, so their figures compare on this
 // shared, noisy machine.
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -141,25 +142,35 @@ Stretch Measure(const char* screen, pid_t pid, pid_t server, std::chrono::millis
   return stretch;
 }
 
-// Threads that only spin, so that the machine carries the load asked for.
+// Threads that only spin, so that the machine carries the load asked for. As
+// another program on the desktop runs them (a build in a terminal): a process
+// of its own in a session of its own, which the scheduler weighs apart from
+// the game's (each session is a group of its own to the kernel's scheduler).
+// Inside the bench's own process they would share the game's group, a load
+// no other program puts on a game.
 class Load {
  public:
-  explicit Load(int threads) {
-    for (int n = 0; n < threads; ++n)
-      spinners_.emplace_back([this] {
-        uint64_t work = 0;
-        while (!stop_.load(std::memory_order_relaxed)) asm volatile("" : "+r"(work));
-      });
+  explicit Load(int threads) : threads_(threads) {
+    if (threads <= 0) return;
+    const std::string spin = "n=0; while [ $n -lt " + std::to_string(threads) +
+                             " ]; do (while :; do :; done) & n=$((n + 1)); done; wait";
+    child_ = fork();
+    if (child_ != 0) return;
+    // Only calls a forked child of a threaded process may make before exec.
+    setsid();
+    execl("/bin/sh", "sh", "-c", spin.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
   }
   ~Load() {
-    stop_ = true;
-    for (std::thread& spinner : spinners_) spinner.join();
+    if (child_ <= 0) return;
+    kill(-child_, SIGKILL);  // the session's one group: the shell and its loops
+    waitpid(child_, nullptr, 0);
   }
-  int threads() const { return static_cast<int>(spinners_.size()); }
+  int threads() const { return threads_; }
 
  private:
-  std::atomic<bool> stop_{false};
-  std::vector<std::thread> spinners_;
+  int threads_ = 0;
+  pid_t child_ = -1;
 };
 
 struct Trace {
@@ -233,8 +244,8 @@ struct Options {
 };
 
 // Quiet: the menu, then play, as the machine is. Loaded (when asked): play
-// again with spinning threads added until the machine's run queue is about
-// kLoadedRunQueue, for the given number of frames.
+// again with another program's spinning threads added until the machine's
+// run queue is about kLoadedRunQueue, for the given number of frames.
 void Run(const Build& build, const Desktop& desktop, int loadedFrames) {
   RealGame real(desktop.width, desktop.height);
   const std::string trace = real.folder() + "/frames.trace";
@@ -326,10 +337,11 @@ int main(int argc, char** argv) {
   if (builds.empty()) builds.push_back(Build{"this", ZORPA_BINARY, {}});
   std::printf(
       "The real game under Xvfb, %lld s on each screen as the machine is (load: its runnable threads), then\n"
-      "%d frames in play with spinning threads added to a load of about %.0f (1920 x 1080, one build). Goals at\n"
-      "1920 x 1080: process at most 10 %% of a core on the menu and 12 %% in play, main thread at most 3 %% on\n"
-      "the menu, RSS at most 40 MB, no heap call per frame on the main thread; loaded, at most %.0f frames in\n"
-      "1000 more than %.0f ms late. The X server's share is what it spends drawing what the game sent.\n",
+      "%d frames in play with another program's spinning threads added to a load of about %.0f (1920 x 1080,\n"
+      "one build). Goals at 1920 x 1080: process at most 10 %% of a core on the menu and 12 %% in play, main\n"
+      "thread at most 3 %% on the menu, RSS at most 40 MB, no heap call per frame on the main thread; loaded, at\n"
+      "most %.0f frames in 1000 more than %.0f ms late. The X server's share is what it spends drawing what the\n"
+      "game sent.\n",
       static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(kMeasured).count()), options.loadedFrames,
       kLoadedRunQueue, kLateGoalPerThousand, kLateMs);
   for (Desktop desktop : {Desktop{640, 480}, Desktop{1366, 768}, Desktop{1920, 1080}}) {
