@@ -1,6 +1,6 @@
 // The CPU scaler the SDL host uses where the only GL is a software one: the
-// game's menu frame widened and scaled into a window-sized image, at the
-// desktops players have. Each sample follows a sweep through memory larger
+// game's menu frame widened and scaled into an image of the scaled frame's
+// size, as the X11 present draws it, at the desktops players have. Each sample follows a sweep through memory larger
 // than the caches, as a frame finds them after the game's sleep; the sizes
 // take turns sample by sample, so all figures come from the same stretch of
 // this shared machine's time. The goal: a filtered scale costs at most 1.5
@@ -31,7 +31,6 @@ constexpr double kGoalPerPixel = 1.5;
 
 struct Desktop {
   const char* name;
-  int width, height;
   FrameViewport viewport;
   bool whole;
   std::vector<uint32_t> image;
@@ -64,20 +63,17 @@ int main() {
                                             std::tuple{"800x600", 800, 600}, std::tuple{"1920x1080", 1920, 1080}}) {
     Desktop& desktop = desktops.emplace_back();
     desktop.name = name;
-    desktop.width = width;
-    desktop.height = height;
     desktop.viewport = FrameViewportIn(width, height);
     desktop.whole = desktop.viewport.width % kScreenWidth == 0 && desktop.viewport.height % kScreenHeight == 0;
-    desktop.image.assign(size_t(width) * height, 0);
+    desktop.image.assign(size_t(desktop.viewport.width) * desktop.viewport.height, 0);
     if (!desktop.whole) PrepareFilteredScale(desktop.filtered, desktop.viewport);
   }
   std::vector<uint8_t> sweep(kEvictionBytes, 1);
   for (int n = 0; n < kSamples; ++n) {
     for (Desktop& desktop : desktops) {
       for (size_t at = 0; at < sweep.size(); at += 64) sweep[at] = uint8_t(sweep[at] + 1);
-      uint8_t* target = reinterpret_cast<uint8_t*>(desktop.image.data() + size_t(desktop.viewport.y) * desktop.width +
-                                                   desktop.viewport.x);
-      const int pitch = desktop.width * 4;
+      uint8_t* target = reinterpret_cast<uint8_t*>(desktop.image.data());
+      const int pitch = desktop.viewport.width * 4;
       const Clock::time_point start = Clock::now();
       if (desktop.whole)
         DrawWholeFrame(frame.data(), kScreenWidth, desktop.viewport.width / kScreenWidth, target, pitch);
