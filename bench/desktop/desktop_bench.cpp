@@ -46,9 +46,12 @@ constexpr double kFrameMs = 21.0;
 constexpr double kLateMs = 2.0;
 constexpr double kLateGoalPerThousand = 5.0;
 // Start-up pauses on purpose for this long (two key flushes and a pause);
-// the rest of the time to the first frame is the goal's.
+// the rest of the time to the first frame is the goal's. One start is at the
+// mercy of the machine's load: each build starts this many times more, the
+// builds in turn, and the median counts.
 constexpr double kStartUpPausesMs = 3000.0;
 constexpr double kStartUpGoalMs = 30.0;
+constexpr int kExtraStarts = 2;
 
 struct Build {
   std::string name;
@@ -238,6 +241,54 @@ bool ShowsAFrame(const Screenshot& shot) {
   return false;
 }
 
+// The menu's first frame beyond the pauses, in ms, from the frame trace of a
+// game started at `started`; NaN when no frame came. The first frame is the
+// first that the next follows within a few frame times (a renderer may show
+// one black frame when the display opens, before the pauses end).
+double StartUpBeyondPauses(const std::vector<int64_t>& times, int64_t started) {
+  size_t first = 0;
+  while (first + 1 < times.size() && static_cast<double>(times[first + 1] - times[first]) / 1e6 > 3 * kFrameMs) ++first;
+  if (first + 1 >= times.size()) return std::nan("");
+  return static_cast<double>(times[first] - started) / 1e6 - kStartUpPausesMs;
+}
+
+std::vector<std::string> TracedEnvironment(const Build& build, const std::string& trace, const std::string& heap) {
+  std::vector<std::string> environment = {"LD_PRELOAD=" ZORPA_FRAME_TRACE_LIBRARY, "ZORPA_FRAME_TRACE=" + trace,
+                                          "ZORPA_HEAP_TRACE=" + heap};
+  environment.insert(environment.end(), build.environment.begin(), build.environment.end());
+  return environment;
+}
+
+// A start to the menu and an Escape, for its start-up alone.
+double StartOnce(const Build& build, const Desktop& desktop) {
+  RealGame real(desktop.width, desktop.height);
+  const std::string trace = real.folder() + "/frames.trace";
+  const int64_t started = NowNs();
+  if (!real.Start(TracedEnvironment(build, trace, real.folder() + "/heap.trace"), build.binary) ||
+      !real.WaitForWindow(milliseconds(15000)) || !real.WaitForScreen(ShowsAFrame, milliseconds(20000)))
+    return std::nan("");
+  // A few frames more, so that the first is known by the ones after it.
+  std::this_thread::sleep_for(milliseconds(static_cast<int64_t>(10 * kFrameMs)));
+  real.Xdotool({"key", "Escape"});
+  if (!real.WaitForExit(milliseconds(10000))) return std::nan("");
+  return StartUpBeyondPauses(ReadNumbers(trace), started);
+}
+
+void ReportStartUps(const Build& build, std::vector<double> beyond) {
+  beyond.erase(std::remove_if(beyond.begin(), beyond.end(), [](double ms) { return std::isnan(ms); }), beyond.end());
+  if (beyond.empty()) {
+    std::printf("  %-7s start-up: no first frame seen\n", build.name.c_str());
+    return;
+  }
+  std::sort(beyond.begin(), beyond.end());
+  const double median = beyond[beyond.size() / 2];
+  std::printf(
+      "  %-7s start-up to the first frame beyond its %.0f s of pauses: median %.0f ms (%.0f-%.0f in %zu starts; goal "
+      "under %.0f ms)%s\n",
+      build.name.c_str(), kStartUpPausesMs / 1000, median, beyond.front(), beyond.back(), beyond.size(), kStartUpGoalMs,
+      median < kStartUpGoalMs ? "" : "  MISSED");
+}
+
 struct Options {
   int loadedFrames = kLoadedFramesDefault;
   std::string loadedBuild;  // the one build played loaded; the last one given when empty
@@ -246,18 +297,16 @@ struct Options {
 // Quiet: the menu, then play, as the machine is. Loaded (when asked): play
 // again with another program's spinning threads added until the machine's
 // run queue is about kLoadedRunQueue, for the given number of frames.
-void Run(const Build& build, const Desktop& desktop, int loadedFrames) {
+// Gives its start-up beyond the pauses (NaN when it did not come up).
+double Run(const Build& build, const Desktop& desktop, int loadedFrames) {
   RealGame real(desktop.width, desktop.height);
   const std::string trace = real.folder() + "/frames.trace";
   const std::string heap = real.folder() + "/heap.trace";
-  std::vector<std::string> environment = {"LD_PRELOAD=" ZORPA_FRAME_TRACE_LIBRARY, "ZORPA_FRAME_TRACE=" + trace,
-                                          "ZORPA_HEAP_TRACE=" + heap};
-  environment.insert(environment.end(), build.environment.begin(), build.environment.end());
   const int64_t started = NowNs();
-  if (!real.Start(environment, build.binary) || !real.WaitForWindow(milliseconds(15000)) ||
+  if (!real.Start(TracedEnvironment(build, trace, heap), build.binary) || !real.WaitForWindow(milliseconds(15000)) ||
       !real.WaitForScreen(ShowsAFrame, milliseconds(20000))) {
     std::printf("  %-7s the game did not come up\n", build.name.c_str());
-    return;
+    return std::nan("");
   }
   const auto measured = std::chrono::duration_cast<milliseconds>(kMeasured);
   std::this_thread::sleep_for(kSettle);
@@ -276,20 +325,8 @@ void Run(const Build& build, const Desktop& desktop, int loadedFrames) {
   real.Xdotool({"key", "Escape"});
   if (!real.WaitForExit(milliseconds(10000))) std::printf("  %-7s did not end on Escape\n", build.name.c_str());
   const Trace traced{ReadNumbers(trace), ReadNumbers(heap)};
-  // The menu's first frame: the first that the next follows within a few
-  // frame times (a renderer may show one black frame when the display opens,
-  // before the pauses end).
-  size_t first = 0;
-  while (first + 1 < traced.times.size() &&
-         static_cast<double>(traced.times[first + 1] - traced.times[first]) / 1e6 > 3 * kFrameMs)
-    ++first;
-  if (first + 1 < traced.times.size()) {
-    const double beyond = static_cast<double>(traced.times[first] - started) / 1e6 - kStartUpPausesMs;
-    std::printf("  %-7s start-up to the first frame beyond its %.0f s of pauses: %.0f ms (goal under %.0f ms)%s\n",
-                build.name.c_str(), kStartUpPausesMs / 1000, beyond, kStartUpGoalMs,
-                beyond < kStartUpGoalMs ? "" : "  MISSED");
-  }
   for (const Stretch& stretch : stretches) Report(build, stretch, traced);
+  return StartUpBeyondPauses(traced.times, started);
 }
 
 }  // namespace
@@ -346,11 +383,16 @@ int main(int argc, char** argv) {
       kLoadedRunQueue, kLateGoalPerThousand, kLateMs);
   for (Desktop desktop : {Desktop{640, 480}, Desktop{1366, 768}, Desktop{1920, 1080}}) {
     std::printf("desktop %d x %d\n", desktop.width, desktop.height);
-    for (const Build& build : builds) {
+    std::vector<std::vector<double>> startUps(builds.size());
+    for (size_t b = 0; b < builds.size(); ++b) {
+      const Build& build = builds[b];
       const bool loaded = desktop.width == 1920 &&
-                          (options.loadedBuild.empty() ? &build == &builds.back() : build.name == options.loadedBuild);
-      Run(build, desktop, loaded ? options.loadedFrames : 0);
+                          (options.loadedBuild.empty() ? b + 1 == builds.size() : build.name == options.loadedBuild);
+      startUps[b].push_back(Run(build, desktop, loaded ? options.loadedFrames : 0));
     }
+    for (int start = 0; start < kExtraStarts; ++start)
+      for (size_t b = 0; b < builds.size(); ++b) startUps[b].push_back(StartOnce(builds[b], desktop));
+    for (size_t b = 0; b < builds.size(); ++b) ReportStartUps(builds[b], startUps[b]);
   }
   return 0;
 }
