@@ -89,10 +89,13 @@ bool HostWaitForEvent(uint32_t dueTime) {
   const int64_t left = moment - MonotonicNs();
   if (left <= 0) return false;
   // Blocks on the display connection; an event of any kind ends it early.
-  if (left / kNsPerMs > kEventWaitLeadMs)
+  if (left / kNsPerMs > kEventWaitLeadMs) {
     SDL_WaitEventTimeout(nullptr, static_cast<int>(left / kNsPerMs - kEventWaitLeadMs));
-  else SleepUntilMoment(moment);
-  return true;
+    return true;
+  }
+  // The last stretch looks at nothing: the core's pass at the reading polls.
+  SleepUntilMoment(moment);
+  return false;
 }
 
 uint32_t HostClock() { return static_cast<uint32_t>(ElapsedMs()); }
