@@ -37,8 +37,8 @@ constexpr auto kSettle = milliseconds(1000);
 constexpr double kFrameIntervalLowMs = 20.0;
 constexpr double kFrameIntervalHighMs = 22.0;
 // The load the loaded run makes the machine carry: runnable threads, counting
-// what others run already.
-constexpr double kLoadedRunQueue = 25.0;
+// what others run already; the middle of the goal's 21 to 24.
+constexpr double kLoadedRunQueue = 23.0;
 constexpr int kLoadedFramesDefault = 3000;
 constexpr double kFrameMs = 21.0;
 // A frame more than this late on its schedule is a late frame; at most
@@ -99,11 +99,17 @@ double RunnableNow() {
   return running - 1;
 }
 
-double LoadAverage() {
-  std::ifstream loadavg("/proc/loadavg");
-  double one = 0;
-  loadavg >> one;
-  return one;
+// The run queue as it is now, from samples over a second: the one-minute
+// load average trails a machine whose load comes and goes by far more than
+// the spinners the loaded run adds.
+double RunQueueNow() {
+  constexpr int kSamples = 20;
+  double sum = 0;
+  for (int i = 0; i < kSamples; ++i) {
+    sum += RunnableNow();
+    std::this_thread::sleep_for(milliseconds(50));
+  }
+  return sum / kSamples;
 }
 
 double Total(const std::vector<ThreadCpu>& threads) {
@@ -316,7 +322,7 @@ double Run(const Build& build, const Desktop& desktop, int loadedFrames) {
   std::this_thread::sleep_for(kSettle);
   stretches.push_back(Measure("play", real.pid(), real.serverPid(), measured));
   if (loadedFrames > 0) {
-    const int spinners = std::max(0, static_cast<int>(std::lround(kLoadedRunQueue - LoadAverage())));
+    const int spinners = std::max(0, static_cast<int>(std::lround(kLoadedRunQueue - RunQueueNow())));
     Load load(spinners);
     std::this_thread::sleep_for(kSettle);
     stretches.push_back(Measure("loaded", real.pid(), real.serverPid(),
