@@ -1,5 +1,7 @@
 #include "platform/shared/frame_scale.h"
 
+#include "platform/shared/widen_pixels.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -16,24 +18,11 @@ namespace {
 // one pixel thin (the bar of an 8) never fades into its neighbours.
 constexpr int kLargestPrescale = 4;
 
+// The window's pixels are 0xXXRRGGBB words.
+constexpr PixelBytes kXrgb = PixelBytes::BlueFirst;
+
 constexpr uint32_t kWeightOne = 256;
 constexpr size_t kCacheLineBytes = 64;
-
-inline uint32_t WidenPixel(uint32_t p) {
-  const uint32_t r = p >> 11, g = (p >> 5) & 63, b = p & 31;
-  return 0xFF000000u | (r << 19) | ((r >> 2) << 16) | (g << 10) | ((g >> 4) << 8) | (b << 3) | (b >> 2);
-}
-
-// The kernels work on vectors of V bytes, types of the compiler's own: 16
-// everywhere (SSE2, NEON, wasm), 32 where an x86 processor has AVX2, asked at
-// run time. Each takes and gives memory, so no vector crosses a call.
-template <int V>
-struct Vectors {
-  typedef uint16_t Lanes __attribute__((vector_size(V)));
-  static constexpr int kLanes = V / 2;
-  static constexpr int kPixels = V / 4;  // 32-bit pixels in one vector
-};
-constexpr int kNarrow = 16;
 
 #if defined(__x86_64__) || defined(__i386__)
 constexpr int kWide = 32;
@@ -45,39 +34,6 @@ const bool kHasAvx2 = [] {
 #else
 constexpr bool kHasAvx2 = false;
 #endif
-
-// Widened pixels, the 16-bit lanes of `low` (green and blue) and `high`
-// (opacity and red) taken in turn.
-template <int V, size_t... I>
-__attribute__((always_inline)) inline void StoreInterleaved(const typename Vectors<V>::Lanes& low,
-                                                            const typename Vectors<V>::Lanes& high, uint32_t* target,
-                                                            std::index_sequence<I...>) {
-  constexpr int n = Vectors<V>::kLanes;
-  const typename Vectors<V>::Lanes first = __builtin_shufflevector(low, high, ((I % 2) * n + I / 2)...);
-  const typename Vectors<V>::Lanes second = __builtin_shufflevector(low, high, ((I % 2) * n + I / 2 + n / 2)...);
-  std::memcpy(target, &first, V);
-  std::memcpy(target + Vectors<V>::kPixels, &second, V);
-}
-
-// One vector of frame pixels widened: a channel's top bits repeated below it
-// is the channel times 33 (or 65) shifted down.
-template <int V>
-__attribute__((always_inline)) inline void WidenSpan(const uint16_t* source, uint32_t* target) {
-  using Lanes = typename Vectors<V>::Lanes;
-  Lanes pixels;
-  std::memcpy(&pixels, source, V);
-  const Lanes red = ((pixels >> 11) * 33) >> 2;
-  const Lanes green = (((pixels >> 5) & 63) * 65) >> 4;
-  const Lanes blue = ((pixels & 31) * 33) >> 2;
-  StoreInterleaved<V>((green << 8) | blue, red | 0xFF00, target, std::make_index_sequence<Vectors<V>::kLanes>{});
-}
-
-template <int V>
-__attribute__((always_inline)) inline void WidenSpans(const uint16_t* source, uint32_t* target, int width) {
-  int x = 0;
-  for (; x + Vectors<V>::kLanes <= width; x += Vectors<V>::kLanes) WidenSpan<V>(source + x, target + x);
-  for (; x < width; ++x) target[x] = WidenPixel(source[x]);
-}
 
 // One vector of pixels blended, (a * (256 - w) + b * w) / 256 for each byte:
 // blue and red in the low bytes of the 16-bit lanes, green and opacity in the
@@ -160,7 +116,7 @@ __attribute__((always_inline)) inline void ScaleRowAcross(FilteredScale& scale, 
                                                           uint32_t* target) {
   uint32_t* across = scale.across.data();
   const uint16_t* weights = scale.blendWeights.data();
-  WidenSpans<V>(source, across, kScreenWidth);
+  WidenSpans<V, kXrgb>(source, across, kScreenWidth);
   for (size_t x = 0; x < size_t{kScreenWidth}; x += Vectors<V>::kPixels)
     BlendSpan<V>(across + x, across + x + 1, weights + 2 * x, across + kBlendsAt + x);
 #if defined(__x86_64__) || defined(__i386__)
@@ -273,7 +229,9 @@ int PrescaleFor(const FrameViewport& viewport) {
   return std::clamp(factor, kSmallestWholeFactor, kLargestPrescale);
 }
 
-void WidenRow(const uint16_t* source, uint32_t* target, int width) { WidenSpans<kNarrow>(source, target, width); }
+void WidenRow(const uint16_t* source, uint32_t* target, int width) {
+  WidenSpans<kNarrow, kXrgb>(source, target, width);
+}
 
 void PrepareFilteredScale(FilteredScale& scale, const FrameViewport& viewport) {
   const int factor = PrescaleFor(viewport);
@@ -315,9 +273,9 @@ void DrawWholeFrame(const uint16_t* pixels, int pitchPixels, int factor, uint8_t
     if (factor == 1) {
       WidenRow(source, first, kScreenWidth);
     } else if (factor == 2) {
-      for (int x = 0; x < kScreenWidth; ++x) first[2 * x] = first[2 * x + 1] = WidenPixel(source[x]);
+      for (int x = 0; x < kScreenWidth; ++x) first[2 * x] = first[2 * x + 1] = WidenPixel<kXrgb>(source[x]);
     } else {
-      for (int x = 0; x < kScreenWidth; ++x) std::fill_n(first + x * factor, factor, WidenPixel(source[x]));
+      for (int x = 0; x < kScreenWidth; ++x) std::fill_n(first + x * factor, factor, WidenPixel<kXrgb>(source[x]));
     }
     for (int copy = 1; copy < factor; ++copy)
       std::memcpy(reinterpret_cast<uint8_t*>(first) + static_cast<size_t>(copy) * pitch, first,
